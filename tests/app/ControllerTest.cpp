@@ -1,0 +1,84 @@
+#include "ControllerTest.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+namespace lumvik::test {
+
+namespace {
+
+// Set before the application object is made: with it the platform without a display does not pass
+// for X11.
+const bool avoidsX11 = qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+
+} // namespace
+
+void ControllerTest::SetUpTestSuite() {
+    ASSERT_TRUE(avoidsX11);
+    // Once for the whole program: it cannot be changed after the first window.
+    static const bool drawsBySoftware = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    ASSERT_TRUE(drawsBySoftware);
+}
+
+void ControllerTest::launch(const CameraList &cameras) {
+    home.saveCameras(cameras);
+    launch();
+}
+
+void ControllerTest::launch() {
+    delegate = std::make_unique<AppDelegate>(AppEnvironment{.mainQueue = queue,
+                                                            .userDefaults = home.userDefaults(),
+                                                            .store = home.store(),
+                                                            .alerts = alerts,
+                                                            .terminate = [this] { ++terminations; },
+                                                            .engineLogLevel = "warn"});
+    delegate->applicationDidFinishLaunching();
+}
+
+void ControllerTest::startPlaying() {
+    queue.runPending();
+    EXPECT_TRUE(eventually([this] { return access().playerGeneration() > 0; }));
+}
+
+void ControllerTest::launchAndPlay(const CameraList &cameras) {
+    launch(cameras);
+    startPlaying();
+}
+
+bool ControllerTest::eventually(const std::function<bool()> &predicate) {
+    return QTest::qWaitFor(predicate, 10000);
+}
+
+void ControllerTest::resizeWindow(const QSize &size) {
+    access().window()->resize(size);
+    // The event arrives in a later turn, and with it the layout.
+    EXPECT_TRUE(eventually([&] { return access().videoHost()->size() == QSizeF(size); }));
+}
+
+void ControllerTest::reportVideo(std::int64_t width, std::int64_t height, std::int64_t rotation) {
+    mpv.setProperty("video-params/w", width);
+    mpv.setProperty("video-params/h", height);
+    mpv.setProperty("video-params/rotate", rotation);
+    mpv.sendPropertyChange("video-params");
+    queue.runPending();
+}
+
+QStringList ControllerTest::errors() const {
+    QStringList errors;
+    for (const LoggedLine &line : log.lines()) {
+        if (line.level == LogLevel::error)
+            errors.append(line.text);
+    }
+    return errors;
+}
+
+CameraList threeCameras() {
+    return {{u"Front door"_s, u"rtsp://viewer:s3cret%40word@camera.example/front"_s},
+            {u"Yard"_s, u"rtsp://camera.example/yard"_s},
+            {u"Garage"_s, u"rtsp://camera.example/garage"_s}};
+}
+
+} // namespace lumvik::test
