@@ -1,0 +1,212 @@
+#include "editor/CameraListRules.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace lumvik {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct AddressCase {
+    QString address;
+    bool isAccepted;
+};
+
+void PrintTo(const AddressCase &row, std::ostream *out) {
+    *out << row.address.toStdString();
+}
+
+class CameraAddress : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(CameraAddress, IsAcceptedExactlyWhenItCanBePlayed) {
+    EXPECT_EQ(isCameraAddress(GetParam().address), GetParam().isAccepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plain, CameraAddress,
+    testing::Values(AddressCase{u"rtsp://camera.example/stream"_s, true},
+                    AddressCase{u"RTSP://camera.example/stream"_s, true},
+                    AddressCase{u"rtsp://camera"_s, true},
+                    AddressCase{u"rtsp://192.168.1.20:8554/live?channel=1&subtype=0"_s, true},
+                    AddressCase{u"rtsp://[fe80::1]:554/x"_s, true},
+                    AddressCase{u"rtsp://[2001:db8::7]/x"_s, true},
+                    AddressCase{u"rtsp://tür.example/hof"_s, true},
+                    AddressCase{u"rtsp://كاميرا.example/1"_s, true},
+                    AddressCase{u"http://camera.example/"_s, false},
+                    AddressCase{u"rtsps://camera.example/"_s, false},
+                    AddressCase{u"camera.example"_s, false},
+                    AddressCase{u"//camera.example/"_s, false}, AddressCase{u"rtsp:"_s, false},
+                    AddressCase{u"rtsp://"_s, false}, AddressCase{u"rtsp:///path"_s, false},
+                    AddressCase{u"rtsp://user:pass@/path"_s, false}, AddressCase{u""_s, false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WithPasswords, CameraAddress,
+    testing::Values(AddressCase{u"rtsp://user:p%40ss@camera.example/"_s, true},
+                    AddressCase{u"rtsp://user:a%3Ab%2Fc%23d%25@camera.example/"_s, true},
+                    // What is understood although it ought to be encoded.
+                    AddressCase{u"rtsp://user:p:ss@camera.example/"_s, true},
+                    AddressCase{u"rtsp://user:100%@camera.example/"_s, true},
+                    // These end the password, or the host before it has begun.
+                    AddressCase{u"rtsp://user:p@ss@camera.example/"_s, false},
+                    AddressCase{u"rtsp://user:p/ss@camera.example/"_s, false},
+                    AddressCase{u"rtsp://user:p#ss@camera.example/"_s, false}));
+
+INSTANTIATE_TEST_SUITE_P(Damaged, CameraAddress,
+                         testing::Values(AddressCase{u"rtsp://camera.example/a b"_s, false},
+                                         AddressCase{u"rtsp://cam era.example/"_s, false},
+                                         AddressCase{u" rtsp://camera.example/"_s, false},
+                                         AddressCase{u"rtsp://camera.example/\n"_s, false},
+                                         AddressCase{u"rtsp://camera.example/\u0007"_s, false},
+                                         AddressCase{u"rtsp://camera.example:99999/"_s, false},
+                                         AddressCase{u"rtsp://[::1/"_s, false}));
+
+TEST(ValidatedCameras, AreTrimmed) {
+    const CameraList draft{{u"  Front door\n"_s, u"\t RTSP://camera.example/A \n"_s}};
+    const auto validated = validatedCameras(draft);
+    ASSERT_TRUE(validated);
+    EXPECT_EQ(*validated, (CameraList{{u"Front door"_s, u"RTSP://camera.example/A"_s}}));
+}
+
+TEST(ValidatedCameras, NeedOneCamera) {
+    const auto validated = validatedCameras({});
+    ASSERT_FALSE(validated);
+    EXPECT_EQ(validated.error().title, u"Add a camera"_s);
+    EXPECT_EQ(validated.error().message, u"Lumvik needs at least one camera."_s);
+    EXPECT_FALSE(validated.error().row);
+}
+
+TEST(ValidatedCameras, BlankNameIsReportedWithTheNumberOfItsRow) {
+    const CameraList draft{{u"One"_s, u"rtsp://one/"_s}, {u" \t"_s, u"rtsp://two/"_s}};
+    const auto validated = validatedCameras(draft);
+    ASSERT_FALSE(validated);
+    EXPECT_EQ(validated.error().title, u"Camera name required"_s);
+    EXPECT_EQ(validated.error().message, u"Enter a name for camera 2."_s);
+    EXPECT_EQ(validated.error().row, 1);
+    EXPECT_EQ(validated.error().field, CameraField::name);
+}
+
+TEST(ValidatedCameras, BadAddressIsReportedWithTheCamerasName) {
+    const CameraList draft{{u" Yard "_s, u"http://yard/"_s}, {u""_s, u""_s}};
+    const auto validated = validatedCameras(draft);
+    ASSERT_FALSE(validated) << "the first bad row counts";
+    EXPECT_EQ(validated.error().title, u"Check Yard"_s);
+    EXPECT_EQ(validated.error().message, u"Enter a full RTSP address beginning with rtsp://."_s);
+    EXPECT_EQ(validated.error().row, 0);
+    EXPECT_EQ(validated.error().field, CameraField::address);
+}
+
+TEST(ValidatedCameras, WithinARowTheNameComesFirst) {
+    const auto validated = validatedCameras({{u""_s, u"nonsense"_s}});
+    ASSERT_FALSE(validated);
+    EXPECT_EQ(validated.error().field, CameraField::name);
+}
+
+TEST(ValidatedCameras, MessagesHoldNoAddress) {
+    const auto validated = validatedCameras({{u"Yard"_s, u"http://u:s3cret@yard/"_s}});
+    ASSERT_FALSE(validated);
+    EXPECT_FALSE((validated.error().title + validated.error().message).contains(u"s3cret"_s));
+}
+
+QStringList namesOf(const CameraList &cameras) {
+    QStringList names;
+    for (const Camera &camera : cameras)
+        names.append(camera.name);
+    return names;
+}
+
+TEST(SortedByName, IgnoresCapitals) {
+    const CameraList cameras{{u"beta"_s, {}}, {u"Alpha"_s, {}}, {u"gamma"_s, {}}};
+    EXPECT_EQ(namesOf(sortedByName(cameras, Qt::AscendingOrder)),
+              (QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s}));
+    EXPECT_EQ(namesOf(sortedByName(cameras, Qt::DescendingOrder)),
+              (QStringList{u"gamma"_s, u"beta"_s, u"Alpha"_s}));
+}
+
+TEST(SortedByName, NamesThatAreAlikeKeepTheirOrder) {
+    const CameraList cameras{{u"yard"_s, u"1"_s}, {u"Door"_s, u"2"_s}, {u"YARD"_s, u"0"_s}};
+    EXPECT_EQ(namesOf(sortedByName(cameras, Qt::AscendingOrder)),
+              (QStringList{u"Door"_s, u"yard"_s, u"YARD"_s}));
+    EXPECT_EQ(namesOf(sortedByName(cameras, Qt::DescendingOrder)),
+              (QStringList{u"yard"_s, u"YARD"_s, u"Door"_s}));
+}
+
+TEST(CameraRemoval, NeedsTwoCamerasAndASelection) {
+    EXPECT_FALSE(canRemoveCamera(0, false));
+    EXPECT_FALSE(canRemoveCamera(1, true));
+    EXPECT_FALSE(canRemoveCamera(2, false));
+    EXPECT_TRUE(canRemoveCamera(2, true));
+}
+
+TEST(CameraRemoval, SelectsWhatMovedUpOrTheNewLastRow) {
+    EXPECT_EQ(rowAfterRemoving(0, 2), 0);
+    EXPECT_EQ(rowAfterRemoving(1, 2), 1);
+    EXPECT_EQ(rowAfterRemoving(2, 2), 1);
+}
+
+TEST(DraggedRow, IsAWholeNumberOfARow) {
+    EXPECT_EQ(draggedRow(u"0"_s, 3), 0);
+    EXPECT_EQ(draggedRow(u"2"_s, 3), 2);
+    EXPECT_EQ(draggedRow(u"+1"_s, 3), 1);
+    for (const QString &text :
+         {u"3"_s, u"-1"_s, u""_s, u"1.0"_s, u" 1"_s, u"0x1"_s, u"one"_s, u"99999999999"_s, u"1 "_s})
+        EXPECT_EQ(draggedRow(text, 3), std::nullopt) << text.toStdString();
+}
+
+TEST(Drop, BelowItsPlaceComesOneRowEarlier) {
+    EXPECT_EQ(destinationOfDrop(0, 3), 2);
+    EXPECT_EQ(destinationOfDrop(3, 0), 0);
+    EXPECT_EQ(destinationOfDrop(1, 1), 1) << "before itself";
+    EXPECT_EQ(destinationOfDrop(1, 2), 1) << "behind itself";
+}
+
+TEST(Drop, MovesTheRowAndKeepsTheOthersInOrder) {
+    for (int count = 1; count <= 5; ++count) {
+        for (int source = 0; source < count; ++source) {
+            for (int gap = 0; gap <= count; ++gap) {
+                // What a reader expects: put a copy into the gap, then take the original away.
+                QList<int> expected;
+                for (int each = 0; each < count; ++each)
+                    expected.append(each);
+                QList<int> moved = expected;
+                expected.insert(gap, -1);
+                expected.removeOne(source);
+                expected.replace(expected.indexOf(-1), source);
+                moved.move(source, destinationOfDrop(source, gap));
+                EXPECT_EQ(moved, expected) << count << ' ' << source << ' ' << gap;
+            }
+        }
+    }
+}
+
+const CameraList before{{u"Front"_s, u"rtsp://front/"_s},
+                        {u"Yard"_s, u"rtsp://yard/"_s},
+                        {u"Garage"_s, u"rtsp://garage/"_s}};
+
+TEST(SelectionAfterSaving, FollowsTheSameCamera) {
+    EXPECT_EQ(selectionAfterSaving(1, before, {before.at(2), before.at(1)}), 1);
+    EXPECT_EQ(selectionAfterSaving(2, before, {before.at(2), before.at(2)}), 0) << "the first";
+}
+
+TEST(SelectionAfterSaving, FollowsTheNameWhenTheAddressChanged) {
+    EXPECT_EQ(selectionAfterSaving(
+                  1, before, {before.at(0), {u"YARD"_s, u"rtsp://new/"_s}, {u"Yard"_s, u"x"_s}}),
+              1);
+}
+
+TEST(SelectionAfterSaving, PrefersTheSameCameraToTheSameName) {
+    EXPECT_EQ(selectionAfterSaving(1, before, {{u"yard"_s, u"rtsp://new/"_s}, before.at(1)}), 1);
+}
+
+TEST(SelectionAfterSaving, ElseStaysInItsPlaceOrAtTheEnd) {
+    const CameraList two{{u"One"_s, u"rtsp://1/"_s}, {u"Two"_s, u"rtsp://2/"_s}};
+    EXPECT_EQ(selectionAfterSaving(0, before, two), 0);
+    EXPECT_EQ(selectionAfterSaving(1, before, two), 1);
+    EXPECT_EQ(selectionAfterSaving(2, before, two), 1);
+    EXPECT_EQ(selectionAfterSaving(-1, {}, two), 0) << "the first list ever";
+    EXPECT_EQ(selectionAfterSaving(7, before, two), 1);
+}
+
+} // namespace
+} // namespace lumvik
