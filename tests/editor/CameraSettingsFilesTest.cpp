@@ -1,0 +1,236 @@
+// The editor: importing and exporting.
+
+#include "CameraSettingsTest.h"
+#include "ChildCase.h"
+
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QWindow>
+
+namespace lumvik {
+namespace {
+
+using namespace test;
+
+constexpr int nameColumn = CameraListModel::name;
+constexpr int addressColumn = CameraListModel::address;
+
+// ---- Importing ----
+
+TEST_F(CameraSettings, ImportReplacesTheListAndSavesNothing) {
+    open({u"a"_s, u"b"_s}, 1);
+    // Taken as they stand: neither trimmed nor checked.
+    const CameraList imported{{u" x "_s, u"nonsense"_s}, {u""_s, u""_s}};
+    panels.chosen = folder.path(u"list.json"_s);
+    putBytes(*panels.chosen, CameraConfiguration{imported}.encoded());
+    press(window().importButton);
+    expectNothingChanged(imported);
+    EXPECT_EQ(table().selectedRow(), 0);
+    EXPECT_TRUE(window().removeButton->isEnabled());
+    EXPECT_TRUE(alerts.shown().isEmpty());
+    ASSERT_EQ(panels.opened.size(), 1);
+    EXPECT_EQ(panels.opened.first().title, u"Import Camera List"_s);
+    EXPECT_EQ(panels.opened.first().prompt, u"Import"_s);
+}
+
+TEST_F(CameraSettings, ImportOfOneCameraLeavesNothingToRemove) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"list.json"_s);
+    putBytes(*panels.chosen, CameraConfiguration{camerasNamed({u"x"_s})}.encoded());
+    press(window().importButton);
+    EXPECT_EQ(names(), QStringList(u"x"_s));
+    EXPECT_FALSE(window().removeButton->isEnabled());
+}
+
+TEST_F(CameraSettings, ImportThatIsCancelledKeepsWhatWasTyped) {
+    open({u"a"_s, u"b"_s});
+    doubleClick(1, nameColumn);
+    type(u"Yard"_s);
+    press(window().importButton);
+    EXPECT_EQ(names(), (QStringList{u"a"_s, u"Yard"_s}));
+    EXPECT_EQ(field(), nullptr);
+    EXPECT_EQ(panels.opened.size(), 1);
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+TEST_F(CameraSettings, ImportOfFiveThousandCamerasShowsThemFromTheTop) {
+    open(manyCameras(60), 59);
+    const CameraList imported = manyCameras(5000, u"Imported"_s);
+    panels.chosen = folder.path(u"list.json"_s);
+    putBytes(*panels.chosen, CameraConfiguration{imported}.encoded());
+    QElapsedTimer timer;
+    timer.start();
+    press(window().importButton);
+    table().viewport()->repaint();
+    EXPECT_LT(timer.elapsed(), 5000); // Only a fault of another order is one.
+    EXPECT_EQ(draft(), imported);
+    EXPECT_EQ(table().selectedRow(), 0);
+    EXPECT_EQ(table().verticalScrollBar()->value(), 0);
+    press(window().addButton);
+    expectEdited(5000, nameColumn);
+}
+
+struct BadImport {
+    const char *what;
+    QByteArray bytes;
+};
+
+void PrintTo(const BadImport &row, std::ostream *out) {
+    *out << row.what;
+}
+
+class BadImports : public CameraSettings, public testing::WithParamInterface<BadImport> {};
+
+TEST_P(BadImports, AreRefusedAndTheListIsKept) {
+    open({u"a"_s, u"b"_s}, 1);
+    panels.chosen = folder.path(u"list.json"_s);
+    putBytes(*panels.chosen, GetParam().bytes);
+    press(window().importButton);
+    expectAlert(u"Could not import cameras"_s,
+                u"The selected file does not contain a supported camera list."_s);
+    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+    EXPECT_EQ(table().selectedRow(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BadImports,
+    testing::Values(BadImport{"EmptyFile", ""}, BadImport{"EmptyList", R"({"cameras": []})"},
+                    BadImport{"Binary", QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12)},
+                    BadImport{"Text", "rtsp://user:s3cret@a.example/"},
+                    BadImport{"CutShort", R"({"cameras": [{"name": "a", "url": )"},
+                    BadImport{"ArrayAtTheTop", R"([{"name": "a", "url": "rtsp://a/"}])"},
+                    BadImport{"NoList", R"({"version": 1})"},
+                    BadImport{"ListOfTexts", R"({"cameras": ["rtsp://user:s3cret@a.example/"]})"},
+                    BadImport{"NumberForName", R"({"cameras": [{"name": 7, "url": "rtsp://a/"}]})"},
+                    BadImport{"NoAddress", R"({"cameras": [{"name": "a"}]})"},
+                    BadImport{"NullForAddress", R"({"cameras": [{"name": "a", "url": null}]})"}),
+    [](const auto &row) { return std::string(row.param.what); });
+
+TEST_F(CameraSettings, ImportOfAFileThatIsGoneSaysSo) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"gone.json"_s);
+    press(window().importButton);
+    expectAlert(u"Could not import cameras"_s,
+                u"The file “gone.json” could not be read: it does not exist."_s);
+    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+}
+
+TEST_F(CameraSettings, ImportOfAFolderSaysSo) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"folder.json"_s);
+    ASSERT_TRUE(QDir().mkpath(*panels.chosen));
+    press(window().importButton);
+    expectAlert(u"Could not import cameras"_s,
+                u"The file “folder.json” could not be read: a folder is in its place."_s);
+    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+}
+
+TEST_F(CameraSettings, ImportOfMoreThanSixteenMebibytesIsRefused) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"big.json"_s);
+    QFile big(*panels.chosen);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(16LL * 1024 * 1024 + 1)); // takes no room on the disk
+    press(window().importButton);
+    expectAlert(u"Could not import cameras"_s,
+                u"The file “big.json” could not be read: the file is too large."_s);
+    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+}
+
+TEST_F(CameraSettings, ImportOfSixteenMebibytesIsRead) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"big.json"_s);
+    QByteArray document = CameraConfiguration{camerasNamed({u"x"_s})}.encoded();
+    document.append(16LL * 1024 * 1024 - document.size(), ' ');
+    putBytes(*panels.chosen, document);
+    press(window().importButton);
+    EXPECT_EQ(names(), QStringList(u"x"_s));
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+// ---- Exporting ----
+
+TEST_F(CameraSettings, ExportWritesTheTrimmedListAndKeepsTheDraft) {
+    const CameraList cameras{{u" Yard "_s, u" RTSP://yard/A\n"_s}, cameraNamed(u"b"_s)};
+    open(cameras);
+    panels.chosen = folder.path(u"out.json"_s);
+    press(window().exportButton);
+    const auto written = CameraConfiguration::decoded(bytesOf(*panels.chosen));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->cameras, (CameraList{{u"Yard"_s, u"RTSP://yard/A"_s}, cameraNamed(u"b"_s)}));
+    EXPECT_EQ(modeOf(*panels.chosen), 0600);
+    expectNothingChanged(cameras);
+    EXPECT_TRUE(alerts.shown().isEmpty());
+    ASSERT_EQ(panels.saved.size(), 1);
+    EXPECT_EQ(panels.saved.first().title, u"Export Camera List"_s);
+    EXPECT_EQ(panels.saved.first().prompt, u"Export"_s);
+    EXPECT_EQ(panels.saved.first().suggestedName, u"lumvik-cameras.json"_s);
+}
+
+TEST_F(CameraSettings, ExportCountsWhatIsBeingTyped) {
+    open({u"a"_s});
+    panels.chosen = folder.path(u"out.json"_s);
+    doubleClick(0, nameColumn);
+    type(u"Yard"_s);
+    press(window().exportButton);
+    const auto written = CameraConfiguration::decoded(bytesOf(*panels.chosen));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->cameras.first().name, u"Yard"_s);
+}
+
+TEST_F(CameraSettings, ExportThatIsCancelledWritesNothing) {
+    open({u"a"_s});
+    press(window().exportButton);
+    EXPECT_EQ(panels.saved.size(), 1);
+    EXPECT_EQ(folder.names(), QStringList());
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+TEST_F(CameraSettings, ExportOfABadListAsksForNoFile) {
+    const CameraList cameras{cameraNamed(u"a"_s), {u"  "_s, u"rtsp://b/"_s}};
+    open(cameras);
+    press(window().exportButton);
+    expectAlert(u"Camera name required"_s, u"Enter a name for camera 2."_s);
+    expectEdited(1, nameColumn);
+    EXPECT_TRUE(panels.saved.isEmpty());
+    expectNothingChanged(cameras);
+}
+
+TEST_F(CameraSettings, ExportOfAnEmptyListIsRefused) {
+    open(CameraList(), -1);
+    press(window().exportButton);
+    expectAlert(u"Add a camera"_s, u"Lumvik needs at least one camera."_s);
+    EXPECT_TRUE(panels.saved.isEmpty());
+    expectNothingChanged({});
+}
+
+TEST_F(CameraSettings, ExportIntoAReadOnlyFolderSaysSo) {
+    open({u"a"_s});
+    const QString readOnly = folder.path(u"read-only"_s);
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    asOrdinaryUser(folder.path(), [this, readOnly] {
+        setMode(readOnly, 0500);
+        panels.chosen = readOnly + u"/out.json"_s;
+        editor->exportCameras();
+        expectAlert(u"Could not export cameras"_s,
+                    u"The file “out.json” could not be written: you do not have permission."_s);
+        expectNothingChanged(camerasNamed({u"a"_s}));
+        EXPECT_EQ(TestFolder::namesIn(readOnly), QStringList());
+        setMode(readOnly, 0700);
+    });
+}
+
+TEST_F(CameraSettings, ExportIntoAMissingFolderSaysSo) {
+    open({u"a"_s});
+    panels.chosen = folder.path(u"missing/out.json"_s);
+    press(window().exportButton);
+    expectAlert(u"Could not export cameras"_s,
+                u"The file “out.json” could not be written: the folder does not exist."_s);
+    expectNothingChanged(camerasNamed({u"a"_s}));
+}
+
+} // namespace
+} // namespace lumvik
