@@ -2,11 +2,15 @@
 
 #include "ControllerTest.h"
 #include "app/PreferenceKeys.h"
+#include "editor/CameraListModel.h"
 #include "editor/CameraSettingsWindow.h"
 #include "editor/CameraTableView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 namespace lumvik::test {
 namespace {
@@ -168,6 +172,79 @@ TEST_F(CameraSettingsTest, AddressesOfASavedListStayOutOfTheLog) {
     ASSERT_TRUE(delegate->applySavedCameras({{u"New"_s, u"rtsp://u:n3wsecret@new.example/"_s}}));
     LumvikLog::playback().error(u"the engine says n3wsecret"_s);
     EXPECT_FALSE(errors().join(u'\n').contains(u"n3wsecret"_s));
+}
+
+TEST_F(CameraSettingsTest, SchemeInCapitalsIsStoredAsTypedAndLoadedInSmallLetters) {
+    launchAndPlay(threeCameras());
+    const CameraList typed{{u"New"_s, u"RTSP://New.example/Path"_s}};
+    ASSERT_TRUE(delegate->applySavedCameras(typed));
+    EXPECT_EQ(loads(u"rtsp://New.example/Path"_s), 1U);
+    EXPECT_EQ(home.store().load().value_or(CameraList()), typed);
+}
+
+TEST_F(CameraSettingsTest, ControlWClosesTheEditorAndNotTheViewer) {
+    launch(threeCameras());
+    open();
+    const QPointer<CameraSettingsWindow> window = &editor();
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(access().settingsController(), nullptr);
+    // A second one may be on its way to the window that has just closed.
+    QKeyEvent another(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window, &another);
+    EXPECT_FALSE(access().isClosingViewer());
+    EXPECT_EQ(terminations, 0);
+    queue.runPending();
+    EXPECT_EQ(window, nullptr) << "nothing of it is left";
+}
+
+TEST_F(CameraSettingsTest, KeysOfTheMainMenuWorkInTheEditorButFullScreenIsTheViewersOwn) {
+    launch(threeCameras());
+    open();
+    QTest::keyClick(&editor(), Qt::Key_F11);
+    QTest::keyClick(&editor(), Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_NE(access().window()->visibility(), QWindow::FullScreen);
+    QTest::keyClick(&editor(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(CameraSettingsTest, EditorThatClosesInItsOwnAlertLivesUntilTheAlertIsOver) {
+    launch(threeCameras());
+    open();
+    CameraSettingsController *closing = access().settingsController().get();
+    const QPointer<CameraSettingsController> watched = closing;
+    alerts.setWhileOpen([&] {
+        QEventLoop loop; // as an alert has one
+        queue.async([&] { closing->close(); });
+        queue.async([&] { loop.quit(); });
+        QTimer::singleShot(0, [this] { queue.runPending(); });
+        loop.exec();
+        EXPECT_EQ(access().settingsController(), nullptr);
+        EXPECT_FALSE(watched.isNull());
+    });
+    const_cast<CameraListModel *>(
+        qobject_cast<const CameraListModel *>(editor().tableView().model()))
+        ->setCameras({{u""_s, u"rtsp://a/"_s}});
+    closing->save();
+    EXPECT_EQ(alerts.shown().size(), 1);
+    delegate->showCameraSettings();
+    EXPECT_TRUE(editor().isVisible()) << "there can be another one";
+}
+
+TEST_F(CameraSettingsTest, LinkAtTheFootOpensTheMakersSite) {
+    launch(threeCameras());
+    open();
+    editor().openUrl(QUrl(u"https://maker.example/"_s));
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl(u"https://maker.example/"_s)});
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+TEST_F(CameraSettingsTest, AddressThatNothingOpensIsShownToBeCopied) {
+    launch(threeCameras());
+    open();
+    urlsCanBeOpened = false;
+    editor().openUrl(QUrl(u"https://maker.example/"_s));
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_TRUE(alerts.shown().first().informativeText.contains(u"https://maker.example/"_s));
 }
 
 TEST_F(CameraSettingsTest, DoNotOpenWhileTheViewerCloses) {

@@ -24,9 +24,35 @@ TEST_F(CameraSettings, WindowHasItsTitleAndSize) {
     EXPECT_TRUE(window().windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(window().windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window().isModal());
-    const QPoint off =
-        window().frameGeometry().center() - window().screen()->availableGeometry().center();
-    EXPECT_LE(off.manhattanLength(), 4) << "centred";
+}
+
+TEST_F(CameraSettings, WindowIsInTheMiddleOfItsScreenAndFitsIntoIt) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_LT(screen->availableSize().width(), 900) << "a small one is wanted here";
+    open(camerasNamed({u"a"_s}), 0, false, screen);
+    EXPECT_EQ(window().size(), QSize(screen->availableSize().width(), 620));
+    const QPoint off = window().geometry().center() - screen->availableGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 4) << "but for a frame";
+}
+
+TEST_F(CameraSettings, LinkAtTheFootOpensTheMakersSite) {
+    open({u"a"_s});
+    QLabel *foot = window().findChildren<QLabel *>().last();
+    Q_EMIT foot->linkActivated(u"https://maker.example/"_s);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://maker.example/"_s)});
+}
+
+TEST_F(CameraSettings, ExplanationFollowsTheDesktopsColours) {
+    open({u"a"_s});
+    const QLabel *explanation = window().findChildren<QLabel *>().at(1);
+    for (const QColor colour : {QColor(Qt::black), QColor(Qt::white)}) {
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, colour);
+        window().setPalette(palette);
+        const QColor shown = explanation->palette().color(QPalette::WindowText);
+        EXPECT_EQ(shown.rgb(), colour.rgb());
+        EXPECT_LT(shown.alphaF(), 1) << "of second importance";
+    }
 }
 
 TEST_F(CameraSettings, WindowSaysWhatItIsFor) {
@@ -79,6 +105,9 @@ TEST_F(CameraSettings, ColumnsKeepTheirLeastWidths) {
     EXPECT_GE(header.sectionSize(addressColumn), 330);
     header.resizeSection(nameColumn, 250);
     EXPECT_EQ(header.sectionSize(nameColumn), 250);
+    header.resizeSection(nameColumn, 800);
+    window().resize(window().minimumSize());
+    EXPECT_GE(header.sectionSize(addressColumn), 330) << "in a smaller window, too";
 }
 
 TEST_F(CameraSettings, OpensWithTheShownCameraSelected) {
@@ -114,6 +143,13 @@ TEST_F(CameraSettings, ComesToTheFrontWhenAskedForAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     editor->bringToFront();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+}
+
+TEST_F(CameraSettings, MinimisedWindowComesBackWhenAskedForAgain) {
+    open({u"a"_s});
+    window().setWindowState(Qt::WindowMinimized);
+    editor->bringToFront();
+    EXPECT_FALSE(window().isMinimized());
 }
 
 TEST_F(CameraSettings, EverySecondRowHasABandAndTheSelectedOneTheHouseColour) {
@@ -196,6 +232,14 @@ TEST_F(CameraSettings, SaveWithABadAddressEditsTheAddress) {
     }
 }
 
+TEST_F(CameraSettings, NameThatIsItsOwnAddressIsNotShownInAnAlert) {
+    const QString address = u"http://user:s3cret@a.example/"_s;
+    open(CameraList{{address, address}});
+    press(window().saveButton);
+    expectAlert(u"Check http://[address withheld]"_s,
+                u"Enter a full RTSP address beginning with rtsp://."_s);
+}
+
 TEST_F(CameraSettings, CellAtFaultIsBroughtIntoView) {
     CameraList cameras = manyCameras(60);
     cameras[55].url = u"nonsense"_s;
@@ -262,8 +306,7 @@ TEST_F(CameraSettings, CancelGivesTheEditUp) {
 TEST_F(CameraSettings, TitleBarButtonGivesTheEditUpEvenWhileTyping) {
     open({u"a"_s, u"b"_s});
     doubleClick(0, nameColumn);
-    type(u""_s);
-    key(Qt::Key_Delete);
+    type(u"half"_s);
     window().windowHandle()->close();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window().isVisible(); }, patience));
     EXPECT_EQ(closings, 1);

@@ -4,6 +4,7 @@
 #include "ChildCase.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 
 namespace lumvik {
 namespace {
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadImport{"ListOfTexts", R"({"cameras": ["rtsp://user:s3cret@a.example/"]})"},
                     BadImport{"NumberForName", R"({"cameras": [{"name": 7, "url": "rtsp://a/"}]})"},
                     BadImport{"NoAddress", R"({"cameras": [{"name": "a"}]})"},
+                    BadImport{"DeepNesting", QByteArray(100'000, '[')},
                     BadImport{"NullForAddress", R"({"cameras": [{"name": "a", "url": null}]})"}),
     [](const auto &row) { return std::string(row.param.what); });
 
@@ -122,27 +124,52 @@ TEST_F(CameraSettings, ImportOfAFolderSaysSo) {
     expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
 }
 
-TEST_F(CameraSettings, ImportOfMoreThanSixteenMebibytesIsRefused) {
+TEST_F(CameraSettings, ImportOfAGibibyteIsRefusedByItsSize) {
     open({u"a"_s, u"b"_s});
     panels.chosen = folder.path(u"big.json"_s);
     QFile big(*panels.chosen);
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(16LL * 1024 * 1024 + 1)); // takes no room on the disk
-    press(window().importButton);
-    expectAlert(u"Could not import cameras"_s,
-                u"The file “big.json” could not be read: the file is too large."_s);
-    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+    for (const qint64 size : {CameraConfigurationStore::largestDocument + 1, qint64{1} << 30}) {
+        ASSERT_TRUE(big.resize(size)); // takes no room on the disk
+        alerts.clear();
+        press(window().importButton);
+        expectAlert(u"Could not import cameras"_s,
+                    u"The file “big.json” could not be read: the file is too large."_s);
+        expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+    }
 }
 
-TEST_F(CameraSettings, ImportOfSixteenMebibytesIsRead) {
+TEST_F(CameraSettings, ImportOfTheLargestDocumentIsRead) {
     open({u"a"_s, u"b"_s});
     panels.chosen = folder.path(u"big.json"_s);
     QByteArray document = CameraConfiguration{camerasNamed({u"x"_s})}.encoded();
-    document.append(16LL * 1024 * 1024 - document.size(), ' ');
+    document.append(CameraConfigurationStore::largestDocument - document.size(), ' ');
     putBytes(*panels.chosen, document);
     press(window().importButton);
     EXPECT_EQ(names(), QStringList(u"x"_s));
     EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+TEST_F(CameraSettings, ImportOfASocketSaysSo) {
+    open({u"a"_s, u"b"_s});
+    QLocalServer socket;
+    panels.chosen = folder.path(u"socket.json"_s);
+    ASSERT_TRUE(socket.listen(*panels.chosen));
+    press(window().importButton);
+    expectAlert(u"Could not import cameras"_s,
+                u"The file “socket.json” could not be read: what is in its place is not a file."_s);
+    expectNothingChanged(camerasNamed({u"a"_s, u"b"_s}));
+}
+
+TEST_F(CameraSettings, ImportEndsAnEditInProgress) {
+    open({u"a"_s, u"b"_s});
+    panels.chosen = folder.path(u"list.json"_s);
+    putBytes(*panels.chosen, CameraConfiguration{camerasNamed({u"x"_s})}.encoded());
+    doubleClick(1, CameraListModel::name);
+    type(u"half"_s);
+    press(window().importButton);
+    EXPECT_EQ(names(), QStringList(u"x"_s));
+    EXPECT_EQ(field(), nullptr);
 }
 
 // ---- Exporting ----
@@ -214,6 +241,26 @@ TEST_F(CameraSettings, ExportIntoAReadOnlyFolderSaysSo) {
         expectNothingChanged(camerasNamed({u"a"_s}));
         EXPECT_EQ(TestFolder::namesIn(readOnly), QStringList());
         setMode(readOnly, 0700);
+    });
+}
+
+TEST_F(CameraSettings, ExportOntoAFullDiskLeavesTheOldFile) {
+    CameraList many;
+    for (int n = 0; n < 2000; ++n)
+        many.append(cameraNamed(QString::number(n)));
+    open(many);
+    const QString disk = folder.path(u"disk"_s);
+    ASSERT_TRUE(QDir().mkpath(disk));
+    onSmallDisk(disk, 64, [this, disk, many] {
+        panels.chosen = disk + u"/out.json"_s;
+        const QByteArray old = CameraConfiguration{camerasNamed({u"old"_s})}.encoded();
+        putBytes(*panels.chosen, old);
+        editor->exportCameras();
+        expectAlert(u"Could not export cameras"_s,
+                    u"The file “out.json” could not be written: the disk is full."_s);
+        EXPECT_EQ(bytesOf(*panels.chosen), old);
+        EXPECT_EQ(TestFolder::namesIn(disk), QStringList(u"out.json"_s));
+        expectNothingChanged(many);
     });
 }
 
