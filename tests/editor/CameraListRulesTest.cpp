@@ -67,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(Damaged, CameraAddress,
                                          AddressCase{u"rtsp://camera.example:99999/"_s, false},
                                          AddressCase{u"rtsp://[::1/"_s, false}));
 
+TEST(SpokenAddress, SaysWhereTheCameraIs) {
+    EXPECT_EQ(spokenAddress(u"rtsp://camera.example/stream"_s), u"Camera at camera.example"_s);
+    EXPECT_EQ(spokenAddress(u" rtsp://192.168.1.20:8554/1 "_s),
+              u"Camera at 192.168.1.20, port 8554"_s);
+    EXPECT_EQ(spokenAddress(u"rtsp://[2001:db8::7]/x"_s), u"Camera at 2001:db8::7"_s);
+}
+
+TEST(SpokenAddress, SaysThatThereIsNone) {
+    for (const QString &address : {u""_s, u"  "_s, u"rtsp://"_s})
+        EXPECT_EQ(spokenAddress(address), u"No address yet"_s) << qPrintable(address);
+}
+
+TEST(SpokenAddress, NeverHoldsWhatMayBeASecret) {
+    for (const QString &address :
+         {u"rtsp://user:s3cret@camera.example/"_s, u"rtsp://s3cret@camera.example/"_s,
+          u"rtsp://camera.example/user=admin&password=s3cret"_s,
+          u"rtsp://camera.example/x?token=s3cret"_s, u"rtsp://camera.example/#s3cret"_s,
+          u"rtsp://user:p@s3cret/w@camera.example/"_s, u"rtsp://user:p/s3cret@camera.example/"_s,
+          u"rtsp://s3cret:12/4@camera.example/"_s, u"rtsp://s3cret:12#4@camera.example/"_s,
+          u"rtsp://s3cret?4@camera.example/"_s, u"user:s3cret@camera.example"_s, u"s3cret"_s})
+        EXPECT_FALSE(spokenAddress(address).contains(u"s3cret"_s)) << qPrintable(address);
+}
+
 TEST(ValidatedCameras, AreTrimmed) {
     const CameraList draft{{u"  Front door\n"_s, u"\t RTSP://camera.example/A \n"_s}};
     const auto validated = validatedCameras(draft);

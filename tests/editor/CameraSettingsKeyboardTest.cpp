@@ -2,6 +2,7 @@
 
 #include "CameraSettingsTest.h"
 
+#include <QAccessible>
 #include <QClipboard>
 
 namespace lumvik {
@@ -153,6 +154,19 @@ TEST_F(CameraSettings, HandleTellsAScreenReaderWhatItIsFor) {
     open({u"a"_s});
     EXPECT_EQ(cell(0, CameraListModel::order).data(Qt::AccessibleTextRole).toString(),
               u"Drag to reorder"_s);
+}
+
+TEST_F(CameraSettings, AddressTellsAScreenReaderNoMoreThanWhereTheCameraIs) {
+    open({u"a"_s});
+    const QModelIndex address = cell(0, CameraListModel::address);
+    table().model()->setData(address, u"rtsp://user:s3cret@camera.example/1"_s, Qt::EditRole);
+    EXPECT_EQ(address.data(Qt::AccessibleTextRole).toString(), u"Camera at camera.example"_s);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&table());
+    ASSERT_NE(interface, nullptr);
+    ASSERT_NE(interface->tableInterface(), nullptr);
+    QAccessibleInterface *spoken = interface->tableInterface()->cellAt(0, CameraListModel::address);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), u"Camera at camera.example"_s);
 }
 
 } // namespace
