@@ -1,0 +1,59 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace lumvik {
+namespace {
+
+using Action = LaunchRequest::Action;
+
+tl::expected<Action, CommandLineExit> parse(const QStringList &arguments) {
+    return parseCommandLine(QStringList{QStringLiteral("lumvik")} + arguments,
+                            QStringLiteral("1.2.3"));
+}
+
+TEST(CommandLineTest, WithoutOptionsTheWindowIsAskedFor) {
+    EXPECT_EQ(parse({}), Action::activate);
+}
+
+TEST(CommandLineTest, ActionsAreOptions) {
+    EXPECT_EQ(parse({QStringLiteral("--camera-addresses")}), Action::showCameraAddresses);
+    EXPECT_EQ(parse({QStringLiteral("--check-for-updates")}), Action::checkForUpdates);
+}
+
+TEST(CommandLineTest, HelpNamesEveryOption) {
+    for (const char *option : {"--help", "-h"}) {
+        const auto parsed = parse({QString::fromLatin1(option)});
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().status, 0);
+        for (const char *named :
+             {"--camera-addresses", "--check-for-updates", "--help", "--version"})
+            EXPECT_TRUE(parsed.error().text.contains(QLatin1String(named))) << named;
+    }
+}
+
+TEST(CommandLineTest, VersionIsTheProgramsOwn) {
+    for (const char *option : {"--version", "-v"}) {
+        const auto parsed = parse({QString::fromLatin1(option)});
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().status, 0);
+        EXPECT_EQ(parsed.error().text, QStringLiteral("Lumvik 1.2.3\n"));
+    }
+}
+
+class WrongCommandLineTest : public testing::TestWithParam<const char *> {};
+
+TEST_P(WrongCommandLineTest, IsRefusedWithoutRepeatingIt) {
+    const auto parsed = parse({QString::fromLatin1(GetParam())});
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().status, 2);
+    EXPECT_TRUE(parsed.error().text.contains(QStringLiteral("Usage:")));
+    EXPECT_FALSE(parsed.error().text.contains(QStringLiteral("secret")));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, WrongCommandLineTest,
+                         testing::Values("rtsp://user:secret@camera/", "--secret", "-s",
+                                         "--camera-addresses=secret", "--url=rtsp://secret"));
+
+} // namespace
+} // namespace lumvik

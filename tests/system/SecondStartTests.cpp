@@ -1,0 +1,255 @@
+// Starting the program again while it runs: by command, and over the session bus as menus do.
+
+#include "ChildProcess.h"
+#include "EditorTest.h"
+#include "NetworkNamespace.h"
+#include "fakes/PrivateBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QLocalServer>
+
+#include <csignal>
+#include <optional>
+
+namespace lumvik::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString busName = QStringLiteral("com.tandrel.Lumvik");
+
+/// Without a session bus. The list is empty: no camera is needed to come to the front.
+class SecondStartTest : public EditorTest {
+  protected:
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(startViewer());
+        ASSERT_TRUE(eventually(20s, [this] { return viewer->hasFocus(); }));
+    }
+    /// Covers the viewer with a window of another program, which has the keyboard then.
+    void cover() {
+        ASSERT_TRUE(startWhiteWindow(desktop.area()));
+        ASSERT_TRUE(eventually(20s, [this] { return whiteWindow->hasFocus(); }));
+        ASSERT_FALSE(isInFront());
+    }
+    [[nodiscard]] bool isInFront() const {
+        const QList<xcb_window_t> windows = desktop.x().viewableWindows();
+        return windows.lastIndexOf(viewer->window()) >
+               (whiteWindow ? windows.lastIndexOf(whiteWindow->window()) : -1);
+    }
+    [[nodiscard]] testing::AssertionResult comesToTheFront() {
+        const bool came = eventually(20s, [this] { return viewer->hasFocus() && isInFront(); });
+        return came ? testing::AssertionSuccess()
+                    : testing::AssertionFailure() << "the viewer stays behind";
+    }
+    /// Starts the program another time.
+    [[nodiscard]] testing::AssertionResult
+    startAgain(const QStringList &arguments = {}, const ViewerProcess::Variables &variables = {}) {
+        QProcessEnvironment environment = home.environment(desktop.environment());
+        for (const auto &[name, value] : viewerVariables + variables)
+            environment.insert(name, value);
+        second = std::make_unique<ChildProcess>(QStringLiteral("the second viewer"), environment);
+        return second->start(QStringLiteral(LUMVIK_VIEWER_PROGRAM), arguments);
+    }
+    /// Waits for the second start to hand over and end.
+    void expectSecondEnds(int status = 0) {
+        ASSERT_TRUE(second->waitForExit(30s));
+        EXPECT_EQ(second->exitStatus(), status)
+            << second->standardError().join(u'\n').toStdString();
+        EXPECT_TRUE(viewer->process().isRunning());
+    }
+
+    std::unique_ptr<ChildProcess> second;
+};
+
+TEST_F(SecondStartTest, BringsTheFirstWindowToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(cover());
+    ASSERT_TRUE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    EXPECT_TRUE(comesToTheFront());
+    ASSERT_NO_FATAL_FAILURE(endViewer());
+}
+
+TEST_F(SecondStartTest, BringsAMinimisedWindowBack) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    xdotool(desktop, {QStringLiteral("windowminimize"), QString::number(viewer->window())});
+    ASSERT_TRUE(eventually(20s, [this] { return !desktop.x().isViewable(viewer->window()); }));
+    ASSERT_TRUE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    EXPECT_TRUE(comesToTheFront());
+}
+
+TEST_F(SecondStartTest, EndsTheBusyPointerOfItsLauncher) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(cover());
+    // A real time, a little ago: a window manager that compares it lets the window come.
+    ASSERT_TRUE(startAgain({}, {{QStringLiteral("DESKTOP_STARTUP_ID"),
+                                 QStringLiteral("panel \"1\"_TIME4294967295")}}));
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    EXPECT_TRUE(comesToTheFront());
+}
+
+TEST_F(SecondStartTest, OpensTheListOfCamerasInTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(startAgain({QStringLiteral("--camera-addresses")}));
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(waitForEditor());
+    // Once more, with the editor open: it is the one that has the keyboard afterwards.
+    ASSERT_NO_FATAL_FAILURE(cover());
+    ASSERT_TRUE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    EXPECT_TRUE(eventually(20s, [this] { return editorHasFocus(); }));
+    EXPECT_TRUE(isInFront());
+}
+
+TEST_F(SecondStartTest, TheFirstStartOpensTheListItself) {
+    viewer = std::make_unique<ViewerProcess>(desktop, home);
+    ASSERT_TRUE(viewer->process().start(QStringLiteral(LUMVIK_VIEWER_PROGRAM),
+                                        {QStringLiteral("--camera-addresses")}));
+    ASSERT_TRUE(viewer->waitForWindow(QStringLiteral("Lumvik"), 60s));
+    ASSERT_NO_FATAL_FAILURE(waitForEditor());
+}
+
+TEST_F(SecondStartTest, AfterAKillTheProgramStartsAnew) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    viewer->process().sendSignal(SIGKILL);
+    ASSERT_TRUE(viewer->process().waitForExit(20s));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endViewer());
+}
+
+TEST_F(SecondStartTest, OneThatIsEndingIsFollowedByTheNext) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    viewer->process().sendSignal(SIGTERM);
+    std::unique_ptr<ViewerProcess> first = std::move(viewer);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(first->exitsInOrder(20s));
+}
+
+TEST_F(SecondStartTest, SaysSoWhenTheFirstDoesNotRespond) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    viewer->process().sendSignal(SIGSTOP);
+    ASSERT_TRUE(startAgain());
+    const auto alert = [this]() -> xcb_window_t {
+        for (const xcb_window_t each : desktop.x().viewableWindows()) {
+            if (desktop.x().processId(each) == second->processId() &&
+                desktop.x().focusedWindow() == each)
+                return each;
+        }
+        return XCB_NONE;
+    };
+    EXPECT_TRUE(eventually(40s, [&] { return alert() != XCB_NONE; })) << "no alert";
+    keyboard.press(QStringLiteral("Return"));
+    const auto ended = second->waitForExit(20s);
+    viewer->process().sendSignal(SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second->exitStatus(), 1);
+    EXPECT_TRUE(second->standardError().join(u'\n').contains(
+        QStringLiteral("Lumvik is already running, but does not respond.")));
+}
+
+TEST_F(SecondStartTest, AWrongCommandLineDisturbsNobody) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(cover());
+    ASSERT_TRUE(startAgain({QStringLiteral("rtsp://user:Secret@127.0.0.1/")}));
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds(2));
+    EXPECT_FALSE(second->standardError().join(u'\n').contains(QStringLiteral("Secret")));
+    EXPECT_FALSE(isInFront());
+}
+
+/// With a session bus of the test's own.
+class SessionBusTest : public SecondStartTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SecondStartTest::SetUp());
+        ASSERT_TRUE(bus.isRunning());
+        viewerVariables.append({QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address()});
+        desktopConnection.emplace(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("desktop")));
+        ASSERT_TRUE(desktopConnection->isConnected());
+    }
+    ~SessionBusTest() override { QDBusConnection::disconnectFromBus(QStringLiteral("desktop")); }
+    [[nodiscard]] bool nameIsOwned() const {
+        return desktopConnection->interface()->isServiceRegistered(busName);
+    }
+    void startWithName() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(eventually(20s, [this] { return nameIsOwned(); }));
+    }
+    void call(const QString &method, const QVariantList &arguments) const {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(busName, QStringLiteral("/com/tandrel/Lumvik"),
+                                           QStringLiteral("org.freedesktop.Application"), method);
+        message.setArguments(arguments);
+        const QDBusPendingCall pending = desktopConnection->asyncCall(message);
+        ASSERT_TRUE(eventually(20s, [&] { return pending.isFinished(); }));
+        EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage)
+            << pending.reply().errorMessage().toStdString();
+    }
+
+    PrivateBus bus;
+    std::optional<QDBusConnection> desktopConnection;
+};
+
+TEST_F(SessionBusTest, TheDesktopBringsTheWindowToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(startWithName());
+    ASSERT_NO_FATAL_FAILURE(cover());
+    ASSERT_NO_FATAL_FAILURE(call(QStringLiteral("Activate"), {QVariantMap()}));
+    EXPECT_TRUE(comesToTheFront());
+}
+
+TEST_F(SessionBusTest, TheDesktopsActionOpensTheList) {
+    ASSERT_NO_FATAL_FAILURE(startWithName());
+    ASSERT_NO_FATAL_FAILURE(
+        call(QStringLiteral("ActivateAction"),
+             {QStringLiteral("camera-addresses"), QVariantList(), QVariantMap()}));
+    ASSERT_NO_FATAL_FAILURE(waitForEditor());
+}
+
+TEST_F(SessionBusTest, TheDesktopsActionChecksForUpdates) {
+    // Where there is no network, the answer comes at once.
+    if (const QString obstacle = NetworkNamespace::obstacle(); !obstacle.isNull())
+        GTEST_SKIP() << obstacle.toStdString();
+    NetworkNamespace network;
+    ASSERT_TRUE(network.start());
+    viewerLauncher = network.launcher();
+    ASSERT_NO_FATAL_FAILURE(startWithName());
+    ASSERT_NO_FATAL_FAILURE(
+        call(QStringLiteral("ActivateAction"),
+             {QStringLiteral("check-for-updates"), QVariantList(), QVariantMap()}));
+    EXPECT_TRUE(dialogAppears());
+    viewer.reset(); // before its network
+}
+
+TEST_F(SessionBusTest, ASecondStartIsTheSameWithABus) {
+    ASSERT_NO_FATAL_FAILURE(startWithName());
+    ASSERT_NO_FATAL_FAILURE(cover());
+    ASSERT_TRUE(startAgain());
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    EXPECT_TRUE(comesToTheFront());
+}
+
+TEST_F(SessionBusTest, TheNameGoesWithTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(startWithName());
+    ASSERT_NO_FATAL_FAILURE(endViewer());
+    EXPECT_TRUE(eventually(20s, [this] { return !nameIsOwned(); }));
+}
+
+TEST_F(SecondStartTest, ADeafSessionBusHoldsNobodyUp) {
+    const QTemporaryDir folder;
+    QLocalServer deaf;
+    ASSERT_TRUE(deaf.listen(folder.filePath(QStringLiteral("bus"))));
+    viewerVariables.append({QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                            QStringLiteral("unix:path=") + deaf.fullServerName()});
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(startAgain({QStringLiteral("--camera-addresses")}));
+    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(waitForEditor());
+    ASSERT_NO_FATAL_FAILURE(endViewer());
+}
+
+} // namespace
+} // namespace lumvik::test
