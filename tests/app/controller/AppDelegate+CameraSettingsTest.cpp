@@ -1,0 +1,258 @@
+// The camera address editor through the controller: opening it, and what a saved list does.
+
+#include "ControllerFixture.h"
+#include "editor/CameraListModel.h"
+#include "editor/CameraSettingsWindow.h"
+#include "editor/CameraTableView.h"
+#include "platform/PreferenceKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace lumvik::test {
+namespace {
+
+class CameraSettingsTest : public ControllerFixture {
+  protected:
+    void open() {
+        delegate->showCameraSettings();
+        ASSERT_NE(access().settingsController(), nullptr);
+    }
+    [[nodiscard]] CameraSettingsWindow &editor() { return access().settingsController()->window(); }
+    [[nodiscard]] int storedSelection() {
+        return home.userDefaults().integer(PreferenceKeys::selectedCameraIndex).value_or(-1);
+    }
+    [[nodiscard]] std::size_t loads(const QString &address) const {
+        const std::string beginning =
+            "mpv_command(core 1, loadfile, " + address.toStdString() + ", replace";
+        std::size_t count = 0;
+        for (const std::string &text : mpv.texts()) {
+            if (text.starts_with(beginning))
+                ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(CameraSettingsTest, OpenWithTheShownCameraSelected) {
+    home.userDefaults().set(PreferenceKeys::selectedCameraIndex, 2);
+    launch(threeCameras());
+    open();
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_EQ(editor().windowTitle(), u"Cameras"_s);
+    EXPECT_EQ(editor().tableView().selectedRow(), 2);
+    EXPECT_EQ(access().settingsController()->draftCameras(), threeCameras());
+}
+
+TEST_F(CameraSettingsTest, OpenOnceOnly) {
+    launch(threeCameras());
+    open();
+    const auto *first = access().settingsController().get();
+    delegate->showCameraSettings();
+    EXPECT_EQ(access().settingsController().get(), first);
+}
+
+TEST_F(CameraSettingsTest, OpenAgainAfterTheyWereClosed) {
+    launch(threeCameras());
+    open();
+    editor().close();
+    EXPECT_EQ(access().settingsController(), nullptr);
+    open();
+    EXPECT_TRUE(editor().isVisible());
+}
+
+TEST_F(CameraSettingsTest, StayOnTopAsTheViewerDoes) {
+    home.userDefaults().set(PreferenceKeys::staysOnTop, true);
+    launch(threeCameras());
+    open();
+    const auto isOnTop = [&] {
+        return editor().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    EXPECT_TRUE(isOnTop());
+    access().stayOnTopButton()->setOn(false);
+    delegate->toggleStayOnTop();
+    EXPECT_FALSE(isOnTop());
+    EXPECT_TRUE(editor().isVisible()) << "neither hidden nor made anew";
+}
+
+TEST_F(CameraSettingsTest, ChangeNothingWhenTheyAreCancelled) {
+    launchAndPlay(threeCameras());
+    open();
+    access().settingsController()->removeCamera();
+    access().settingsController()->cancel();
+    EXPECT_EQ(access().cameras(), threeCameras());
+    EXPECT_EQ(*home.store().load(), threeCameras());
+    EXPECT_EQ(access().playbackSelectionGeneration(), 0);
+}
+
+TEST_F(CameraSettingsTest, SavedListIsStoredShownAndPlayed) {
+    launchAndPlay(threeCameras());
+    open();
+    access().settingsController()->sortCameras(Qt::DescendingOrder);
+    mpv.forgetCalls();
+    access().settingsController()->save();
+    const CameraList sorted{threeCameras().at(1), threeCameras().at(2), threeCameras().at(0)};
+    EXPECT_EQ(access().cameras(), sorted);
+    EXPECT_EQ(*home.store().load(), sorted);
+    EXPECT_EQ(access().cameraPicker()->menu().actions().size(), 3);
+    EXPECT_EQ(access().cameraPicker()->value(), threeCameras().at(0).name);
+    EXPECT_EQ(access().cameraPicker()->indexOfSelectedItem(), 2);
+    EXPECT_EQ(storedSelection(), 2);
+    EXPECT_EQ(access().playbackSelectionGeneration(), 1);
+    EXPECT_EQ(loads(threeCameras().at(0).url), 1U) << "although it is the camera that was shown";
+    EXPECT_EQ(access().settingsController(), nullptr) << "the window has closed";
+}
+
+TEST_F(CameraSettingsTest, CameraWithANewAddressStaysTheOneShown) {
+    launchAndPlay(threeCameras());
+    const CameraList changed{threeCameras().at(1),
+                             {u"FRONT DOOR"_s, u"rtsp://elsewhere.example/front"_s}};
+    mpv.forgetCalls();
+    ASSERT_TRUE(delegate->applySavedCameras(changed));
+    EXPECT_EQ(storedSelection(), 1);
+    EXPECT_EQ(loads(changed.at(1).url), 1U);
+}
+
+TEST_F(CameraSettingsTest, SavedListEndsAnAttemptThatWaits) {
+    launchAndPlay(threeCameras());
+    delegate->schedulePlaybackRecovery({.reason = u"test"_s});
+    access().playbackRetryCount() = 4;
+    ASSERT_NE(access().playbackRetry(), nullptr);
+    ASSERT_TRUE(delegate->applySavedCameras(threeCameras()));
+    EXPECT_EQ(access().playbackRetry(), nullptr);
+    EXPECT_EQ(access().playbackRetryCount(), 0);
+}
+
+TEST_F(CameraSettingsTest, FirstListEverEndsTheEmptyStateAndStartsThePlayer) {
+    launch(CameraList());
+    ASSERT_TRUE(access().emptyStateLabel()->isVisible());
+    ASSERT_TRUE(access().mainMenuStrip()->isVisible());
+    open();
+    access().settingsController()->addCamera();
+    ASSERT_EQ(access().settingsController()->draftCameras().size(), 1);
+    ASSERT_TRUE(delegate->applySavedCameras(threeCameras()));
+    EXPECT_FALSE(access().emptyStateLabel()->isVisible());
+    EXPECT_FALSE(access().mainMenuStrip()->isVisible()) << "it goes with the controls now";
+    EXPECT_EQ(storedSelection(), 0);
+    startPlaying();
+    EXPECT_EQ(access().playerGeneration(), 1);
+}
+
+TEST_F(CameraSettingsTest, FirstListEverEnablesTheControlsThatAreShown) {
+    launch(CameraList());
+    access().pointerIsOverViewer() = true;
+    delegate->updateViewerControls(false);
+    ASSERT_FALSE(access().cameraPicker()->isEnabled());
+    ASSERT_TRUE(delegate->applySavedCameras(threeCameras()));
+    EXPECT_TRUE(access().cameraPicker()->isEnabled());
+    EXPECT_TRUE(access().focusViewerButton()->isEnabled());
+    EXPECT_TRUE(access().mainMenuStrip()->isVisible());
+}
+
+TEST_F(CameraSettingsTest, ListThatCannotBeStoredChangesNothing) {
+    launchAndPlay(threeCameras());
+    // A folder in the file's place cannot be replaced.
+    ASSERT_TRUE(QFile::remove(home.camerasFile()));
+    ASSERT_TRUE(QDir().mkpath(home.camerasFile() + u"/in the way"_s));
+    open();
+    access().settingsController()->removeCamera();
+    access().settingsController()->save();
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().first().messageText, u"Could not save cameras"_s);
+    EXPECT_NE(access().settingsController(), nullptr) << "the window stays open";
+    EXPECT_EQ(access().cameras(), threeCameras());
+    EXPECT_EQ(access().playbackSelectionGeneration(), 0);
+}
+
+TEST_F(CameraSettingsTest, AddressesOfASavedListStayOutOfTheLog) {
+    launchAndPlay(threeCameras());
+    ASSERT_TRUE(delegate->applySavedCameras({{u"New"_s, u"rtsp://u:n3wsecret@new.example/"_s}}));
+    LumvikLog::playback().error(u"the engine says n3wsecret"_s);
+    EXPECT_FALSE(errors().join(u'\n').contains(u"n3wsecret"_s));
+}
+
+TEST_F(CameraSettingsTest, SchemeInCapitalsIsStoredAsTypedAndLoadedInSmallLetters) {
+    launchAndPlay(threeCameras());
+    const CameraList typed{{u"New"_s, u"RTSP://New.example/Path"_s}};
+    ASSERT_TRUE(delegate->applySavedCameras(typed));
+    EXPECT_EQ(loads(u"rtsp://New.example/Path"_s), 1U);
+    EXPECT_EQ(home.store().load().value_or(CameraList()), typed);
+}
+
+TEST_F(CameraSettingsTest, ControlWClosesTheEditorAndNotTheViewer) {
+    launch(threeCameras());
+    open();
+    const QPointer<CameraSettingsWindow> window = &editor();
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(access().settingsController(), nullptr);
+    // A second one may be on its way to the window that has just closed.
+    QKeyEvent another(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendEvent(window, &another);
+    EXPECT_FALSE(access().isClosingViewer());
+    EXPECT_EQ(terminations, 0);
+    queue.runPending();
+    EXPECT_EQ(window, nullptr) << "nothing of it is left";
+}
+
+TEST_F(CameraSettingsTest, KeysOfTheMainMenuWorkInTheEditorButFullScreenIsTheViewersOwn) {
+    launch(threeCameras());
+    open();
+    QTest::keyClick(&editor(), Qt::Key_F11);
+    QTest::keyClick(&editor(), Qt::Key_F, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_NE(access().window()->visibility(), QWindow::FullScreen);
+    QTest::keyClick(&editor(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(CameraSettingsTest, EditorThatClosesInItsOwnAlertLivesUntilTheAlertIsOver) {
+    launch(threeCameras());
+    open();
+    CameraSettingsController *closing = access().settingsController().get();
+    const QPointer<CameraSettingsController> watched = closing;
+    alerts.setWhileOpen([&] {
+        QEventLoop loop; // as an alert has one
+        queue.async([&] { closing->close(); });
+        queue.async([&] { loop.quit(); });
+        QTimer::singleShot(0, [this] { queue.runPending(); });
+        loop.exec();
+        EXPECT_EQ(access().settingsController(), nullptr);
+        EXPECT_FALSE(watched.isNull());
+    });
+    const_cast<CameraListModel *>(
+        qobject_cast<const CameraListModel *>(editor().tableView().model()))
+        ->setCameras({{u""_s, u"rtsp://a/"_s}});
+    closing->save();
+    EXPECT_EQ(alerts.shown().size(), 1);
+    delegate->showCameraSettings();
+    EXPECT_TRUE(editor().isVisible()) << "there can be another one";
+}
+
+TEST_F(CameraSettingsTest, LinkAtTheFootOpensTheMakersSite) {
+    launch(threeCameras());
+    open();
+    editor().openUrl(QUrl(u"https://maker.example/"_s));
+    EXPECT_EQ(openedUrls, QList<QUrl>{QUrl(u"https://maker.example/"_s)});
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
+TEST_F(CameraSettingsTest, AddressThatNothingOpensIsShownToBeCopied) {
+    launch(threeCameras());
+    open();
+    urlsCanBeOpened = false;
+    editor().openUrl(QUrl(u"https://maker.example/"_s));
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_TRUE(alerts.shown().first().informativeText.contains(u"https://maker.example/"_s));
+}
+
+TEST_F(CameraSettingsTest, DoNotOpenWhileTheViewerCloses) {
+    launch(threeCameras());
+    access().isClosingViewer() = true;
+    delegate->showCameraSettings();
+    EXPECT_EQ(access().settingsController(), nullptr);
+}
+
+} // namespace
+} // namespace lumvik::test

@@ -1,0 +1,302 @@
+// What the editor does with whole lists in its real window: files, saving, faults.
+
+#include "system/harness/ColourBars.h"
+#include "system/harness/EditorFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace lumvik::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How many times Tab is pressed from the table to a button.
+constexpr int removeButton = 2;
+constexpr int importButton = 5;
+constexpr int exportButton = 6;
+constexpr int saveButton = 8;
+
+class EditorListTest : public EditorFixture {
+  protected:
+    void openEditorOn(const QList<ListedCamera> &listed) {
+        home.writeCameras(listed);
+        startViewer();
+        ASSERT_TRUE(eventually(20s, [this] { return viewer->hasFocus(); }));
+        openEditor();
+    }
+    /// Presses a button of the editor from its table, by keys alone.
+    void pressButton(int button) {
+        press(QStringLiteral("Tab"), button);
+        keyboard.press(QStringLiteral("space"));
+    }
+    /// Answers a file panel with a path; the keyboard is back in the editor then.
+    void chooseFile(const QString &title, const QString &path) {
+        ASSERT_TRUE(dialogAppears(title));
+        keyboard.press(QStringLiteral("ctrl+a"));
+        type(path);
+        keyboard.press(QStringLiteral("Return"));
+        ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus(); }))
+            << "the panel does not close";
+        // The toolkit hears a moment later that the keys are the editor's again.
+        ASSERT_TRUE(eventually(20s, [this] { return aButtonHasTheKeys(); }));
+    }
+    /// Whether one of the buttons at the left is drawn as the one that has the keys: with a blue
+    /// edge.
+    [[nodiscard]] bool aButtonHasTheKeys() const {
+        const QRect window = desktop.x().geometry(editor).value_or(QRect());
+        const QImage row = screen.area(QRect(window.left(), window.bottom() - 59, 600, 1));
+        for (int x = 0; x < row.width(); ++x) {
+            const QColor pixel = row.pixelColor(x, 0);
+            if (pixel.blue() - pixel.red() > 60)
+                return true;
+        }
+        return false;
+    }
+    /// Whether there is an insertion point, or selected text, in a field of the selected row.
+    [[nodiscard]] bool aFieldHasTheKeys() const {
+        const auto row = houseColouredRow();
+        if (!row)
+            return false;
+        // Along the middle of the row: its name's field, and its address's.
+        for (const auto &[from, to] : {std::pair(50, 210), std::pair(252, 790)}) {
+            const QImage line = screen.area(QRect(row->x() + from, row->y() + 21, to - from, 1));
+            for (int x = 0; x < line.width(); ++x) {
+                if (colourDistance(line.pixelColor(x, 0), houseColour) <= 2)
+                    return true;
+            }
+        }
+        return false;
+    }
+    /// Out of a row of buttons and back into the table.
+    void backToTable(int button) { press(QStringLiteral("shift+Tab"), button); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(EditorListTest, ExportedRemovedAndImportedListIsTheSame) {
+    const QList<ListedCamera> listed{
+        {QStringLiteral("Tür"), QStringLiteral("rtsp://u:p%40ss@127.0.0.1:9/door")},
+        {QStringLiteral("Cot"), QStringLiteral("rtsp://[::1]:9/cot?profile=1")},
+        {QStringLiteral("Workshop"), QStringLiteral("rtsp://127.0.0.1:9/")}};
+    ASSERT_NO_FATAL_FAILURE(openEditorOn(listed));
+    const QStringList names = storedNames();
+    const QStringList addresses = storedAddresses();
+    const QString path = folder.filePath(QStringLiteral("mine.json"));
+
+    pressButton(exportButton);
+    ASSERT_NO_FATAL_FAILURE(chooseFile(QStringLiteral("Export Camera List"), path));
+    ASSERT_TRUE(eventually(20s, [&] { return QFile::exists(path); })) << "nothing is exported";
+    EXPECT_EQ(QFile::permissions(path) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    backToTable(exportButton);
+    keyboard.press(QStringLiteral("Delete"));
+    pressButton(removeButton); // the last but one, after which the table has the keyboard
+    keyboard.press(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(), QStringList(names.last()));
+
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    pressButton(importButton - 1); // "Remove" is disabled, and passed over
+    ASSERT_NO_FATAL_FAILURE(chooseFile(QStringLiteral("Import Camera List"), path));
+    keyboard.press(QStringLiteral("Return")); // saves, also from a button that is none of the two
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(), names);
+    EXPECT_EQ(storedAddresses(), addresses);
+}
+
+TEST_F(EditorListTest, BadAddressPutsTheInsertionPointIntoItsCell) {
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/")},
+                      {QStringLiteral("Two"), QStringLiteral("http://127.0.0.1:9/")},
+                      {QStringLiteral("Three"), QStringLiteral("rtsp://127.0.0.1:9/")}}));
+    keyboard.press(QStringLiteral("Return"));
+    ASSERT_TRUE(dialogAppears());
+    keyboard.press(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus(); }));
+    ASSERT_TRUE(eventually(20s, [this] { return aFieldHasTheKeys(); }));
+    type(QStringLiteral("rtsp://127.0.0.1:9/two")); // over the whole text, which is selected
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedAddresses().at(1), QStringLiteral("rtsp://127.0.0.1:9/two"));
+    EXPECT_EQ(storedNames().at(1), QStringLiteral("Two"));
+}
+
+TEST_F(EditorListTest, SavingWhileACameraPlaysShowsItAgain) {
+    ASSERT_TRUE(startListedCamera());
+    startViewerAndWaitForPicture();
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    const qsizetype mark = viewer->logMark();
+    keyboard.press(QStringLiteral("F2"));
+    type(QStringLiteral("Renamed"));
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(), QStringList(QStringLiteral("Renamed")));
+    EXPECT_TRUE(viewer->waitForLog(
+        QStringLiteral("default"), QStringLiteral("playback"),
+        QStringLiteral("Loading camera index 0 for selection generation 1\\."), 20s, mark));
+    EXPECT_TRUE(viewer->waitForLiveVideo(mark));
+    EXPECT_TRUE(pictureFillsTheWindow());
+}
+
+TEST_F(EditorListTest, SavingInBackOffShowsTheNewAddressAtOnce) {
+    CameraProcess *camera = startCamera();
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(camera->command("refuse").startsWith(QLatin1String("ok")));
+    const QString wrong = QStringLiteral("rtsp://127.0.0.1:%1/").arg(camera->port());
+    home.writeCameras({{QStringLiteral("Yard"), wrong}});
+    startViewer();
+    // By now the next attempt is seconds away.
+    ASSERT_TRUE(viewer->waitForLog(QStringLiteral("default"), QStringLiteral("playback"),
+                                   QStringLiteral("Scheduling recovery 4 in .*"), 60s));
+    camera->command("accept");
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    press(QStringLiteral("Right"), 1);
+    keyboard.press(QStringLiteral("F2"));
+    type(camera->url());
+    const qsizetype mark = viewer->logMark();
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_TRUE(viewer->waitForLiveVideo(mark));
+    EXPECT_TRUE(pictureFillsTheWindow());
+    EXPECT_EQ(storedAddresses(), QStringList(camera->url()));
+}
+
+TEST_F(EditorListTest, KeysAloneReorderAndSave) {
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
+                      {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
+                      {QStringLiteral("Three"), QStringLiteral("rtsp://127.0.0.1:9/3")}}));
+    press(QStringLiteral("alt+Down"), 2);
+    pressButton(saveButton);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(),
+              (QStringList{QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("One")}));
+}
+
+TEST_F(EditorListTest, EditGoesOnAfterAVisitToAnotherWindow) {
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")}}));
+    keyboard.press(QStringLiteral("F2"));
+    type(QStringLiteral("Front "));
+    ASSERT_TRUE(startWhiteWindow(QRect(0, 0, 200, 150)));
+    ASSERT_TRUE(eventually(20s, [this] { return !editorHasFocus(); }));
+    xdotool(desktop, {QStringLiteral("windowactivate"), QString::number(editor)});
+    ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus() && aFieldHasTheKeys(); }));
+    type(QStringLiteral("Door"));
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(), QStringList(QStringLiteral("Front Door")));
+}
+
+TEST_F(EditorListTest, CancelledDragLeavesTheRowsAndTheKeys) {
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
+                      {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
+                      {QStringLiteral("Three"), QStringLiteral("rtsp://127.0.0.1:9/3")}}));
+    const QPoint first = selectedRow();
+    pointer.moveTo(handle(first, 2));
+    pointer.press();
+    pointer.glideTo(handle(first, 0) + QPoint(30, 6), 20);
+    ASSERT_TRUE(eventually(20s, [&] { return gapIsMarked(first, 1); }));
+    keyboard.press(QStringLiteral("Escape"));
+    pointer.release();
+    ASSERT_TRUE(eventually(20s, [&] { return !gapIsMarked(first, 1); }));
+    ASSERT_FALSE(editorIsClosed());
+    // The handle was pressed, yet the keys mean the row's name.
+    keyboard.press(QStringLiteral("F2"));
+    type(QStringLiteral("Third"));
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(),
+              (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Third")}));
+}
+
+TEST_F(EditorListTest, FirstRowIsDraggedBelowTheLast) {
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
+                      {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
+                      {QStringLiteral("Three"), QStringLiteral("rtsp://127.0.0.1:9/3")}}));
+    const QPoint first = selectedRow();
+    pointer.moveTo(handle(first, 0));
+    pointer.press();
+    pointer.glideTo(handle(first, 4), 20);
+    pointer.release();
+    // It stays selected in its new place.
+    EXPECT_TRUE(eventually(20s, [&] {
+        const auto row = houseColouredRow();
+        return row && row->y() > first.y() + 80;
+    }));
+    keyboard.press(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedNames(),
+              (QStringList{QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("One")}));
+}
+
+TEST_F(EditorListTest, SchemeInCapitalsIsStoredAsTypedAndPlays) {
+    CameraProcess *camera = startCamera();
+    ASSERT_TRUE(camera);
+    const QString address = QStringLiteral("RTSP") + camera->url().sliced(4);
+    ASSERT_NO_FATAL_FAILURE(
+        openEditorOn({{QStringLiteral("Yard"), QStringLiteral("rtsp://127.0.0.1:9/")}}));
+    keyboard.press(QStringLiteral("Right"));
+    keyboard.press(QStringLiteral("F2"));
+    type(address);
+    press(QStringLiteral("Return"), 2);
+    ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
+    EXPECT_EQ(storedAddresses(), QStringList(address));
+    EXPECT_TRUE(pictureFillsTheWindow());
+}
+
+/// Told to end in the middle of what the editor does, the program ends in order, and the list is
+/// what it was.
+class QuitInEditorTest : public EditorListTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(EditorListTest::SetUp());
+        openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
+                      {QStringLiteral("Two"), QStringLiteral("http://127.0.0.1:9/2")}});
+        before = home.readDataFile(QStringLiteral("cameras.json"));
+    }
+    void quitsInOrder() {
+        viewer->process().sendSignal(SIGTERM);
+        EXPECT_TRUE(viewer->exitsInOrder(10s));
+        EXPECT_EQ(home.readDataFile(QStringLiteral("cameras.json")), before);
+    }
+    QByteArray before;
+};
+
+TEST_F(QuitInEditorTest, WhileTyping) {
+    keyboard.press(QStringLiteral("F2"));
+    type(QStringLiteral("Half a na"));
+    quitsInOrder();
+}
+
+TEST_F(QuitInEditorTest, WhileAnAlertIsOpen) {
+    keyboard.press(QStringLiteral("Return"));
+    ASSERT_TRUE(dialogAppears());
+    quitsInOrder();
+}
+
+TEST_F(QuitInEditorTest, WhileAFilePanelIsOpen) {
+    pressButton(importButton);
+    ASSERT_TRUE(dialogAppears(QStringLiteral("Import Camera List")));
+    quitsInOrder();
+}
+
+TEST_F(QuitInEditorTest, InTheMiddleOfADrag) {
+    const QPoint first = selectedRow();
+    pointer.moveTo(handle(first, 0));
+    pointer.press();
+    pointer.glideTo(handle(first, 1) + QPoint(30, 6), 20);
+    ASSERT_TRUE(eventually(20s, [&] { return gapIsMarked(first, 2); }));
+    quitsInOrder();
+    pointer.release();
+}
+
+} // namespace
+} // namespace lumvik::test
