@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "fakes/Named.h"
+
 #include <gtest/gtest.h>
 
 namespace lumvik {
@@ -12,11 +14,11 @@ tl::expected<Action, CommandLineExit> parse(const QStringList &arguments) {
                             QStringLiteral("1.2.3"));
 }
 
-TEST(CommandLineTest, WithoutOptionsTheWindowIsAskedFor) {
+TEST(CommandLineTest, WithoutOptionsTheWindowIsActivated) {
     EXPECT_EQ(parse({}), Action::activate);
 }
 
-TEST(CommandLineTest, ActionsAreOptions) {
+TEST(CommandLineTest, ActionsAreSelectedByOptions) {
     EXPECT_EQ(parse({QStringLiteral("--camera-addresses")}), Action::showCameraAddresses);
     EXPECT_EQ(parse({QStringLiteral("--check-for-updates")}), Action::checkForUpdates);
 }
@@ -32,7 +34,7 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
     }
 }
 
-TEST(CommandLineTest, VersionIsTheProgramsOwn) {
+TEST(CommandLineTest, VersionOptionPrintsTheVersion) {
     for (const char *option : {"--version", "-v"}) {
         const auto parsed = parse({QString::fromLatin1(option)});
         ASSERT_FALSE(parsed);
@@ -41,19 +43,25 @@ TEST(CommandLineTest, VersionIsTheProgramsOwn) {
     }
 }
 
-class WrongCommandLineTest : public testing::TestWithParam<const char *> {};
+using NamedText = test::Named<const char *>;
 
-TEST_P(WrongCommandLineTest, IsRefusedWithoutRepeatingIt) {
-    const auto parsed = parse({QString::fromLatin1(GetParam())});
+class WrongCommandLineTest : public testing::TestWithParam<NamedText> {};
+
+TEST_P(WrongCommandLineTest, IsRefusedWithoutBeingRepeated) {
+    const auto parsed = parse({QString::fromLatin1(GetParam().value)});
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().status, 2);
     EXPECT_TRUE(parsed.error().text.contains(QStringLiteral("Usage:")));
     EXPECT_FALSE(parsed.error().text.contains(QStringLiteral("secret")));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WrongCommandLineTest,
-                         testing::Values("rtsp://user:secret@camera/", "--secret", "-s",
-                                         "--camera-addresses=secret", "--url=rtsp://secret"));
+INSTANTIATE_TEST_SUITE_P(
+    All, WrongCommandLineTest,
+    testing::Values(NamedText{"rtsp://user:secret@camera/", "Address"},
+                    NamedText{"--secret", "UnknownLongOption"}, NamedText{"-s", "UnknownOption"},
+                    NamedText{"--camera-addresses=secret", "ValueForAnAction"},
+                    NamedText{"--url=rtsp://secret", "UnknownOptionWithAddress"}),
+    test::nameOfParameter);
 
 } // namespace
 } // namespace lumvik

@@ -25,7 +25,8 @@ Decoded decoded(const QByteArray &bytes) {
     return CameraConfiguration::decoded(bytes);
 }
 
-/// A document with one camera whose name is `text`, written between the quotation marks as it is.
+/// Returns a document with one camera. `text` is inserted unchanged between the quotation marks of
+/// its name.
 QByteArray documentNaming(const QByteArray &text) {
     return R"({"cameras":[{"name":")" + text + R"(","url":"u"}]})";
 }
@@ -40,7 +41,7 @@ CameraList afterRoundTrip(const CameraList &cameras) {
     return back ? back->cameras : CameraList();
 }
 
-TEST(Camera, EqualWhenNameAndAddressAre) {
+TEST(Camera, CamerasWithEqualNamesAndAddressesAreEqual) {
     const Camera camera{u"Door"_s, u"rtsp://a/b"_s};
     EXPECT_EQ(camera, (Camera{u"Door"_s, u"rtsp://a/b"_s}));
     EXPECT_NE(camera, (Camera{u"door"_s, u"rtsp://a/b"_s}));
@@ -49,18 +50,18 @@ TEST(Camera, EqualWhenNameAndAddressAre) {
     EXPECT_NE(camera, (Camera{u"Gate"_s, u"rtsp://a/b"_s}));
 }
 
-TEST(Camera, EqualityKnowsNoNormalisation) {
+TEST(Camera, ComparisonDoesNotNormaliseUnicode) {
     const Camera composed{QString(QChar(0xe9)), u"u"_s};
     const Camera decomposed{u"e"_s + QChar(0x301), u"u"_s};
     EXPECT_NE(composed, decomposed);
 }
 
-TEST(Camera, IsFoundInAListByItsValue) {
+TEST(Camera, IndexOfFindsACameraByItsValue) {
     EXPECT_EQ(twoCameras().indexOf(Camera{u"Yard"_s, u"rtsp://camera.example/yard"_s}), 1);
     EXPECT_EQ(twoCameras().indexOf(Camera{u"YARD"_s, u"rtsp://camera.example/yard"_s}), -1);
 }
 
-TEST(CameraConfigurationErrors, HaveFixedTextsInAFixedOrder) {
+TEST(CameraConfigurationErrors, HaveFixedMessagesInAFixedOrder) {
     EXPECT_EQ(errorDescription(CameraConfigurationError::noCameras), u"No cameras were found."_s);
     EXPECT_EQ(errorDescription(CameraConfigurationError::invalidFile),
               u"The selected file does not contain a supported camera list."_s);
@@ -69,7 +70,7 @@ TEST(CameraConfigurationErrors, HaveFixedTextsInAFixedOrder) {
               u"No cameras were found."_s);
 }
 
-TEST(CameraConfigurationErrors, FileErrorsNameTheFileAndTheReason) {
+TEST(CameraConfigurationErrors, FileErrorMessageContainsTheFileNameAndTheReason) {
     using Operation = FileError::Operation;
     EXPECT_EQ(errorDescription(FileError{Operation::write, u"/home/me/cameras.json"_s, ENOSPC}),
               u"The file “cameras.json” could not be written: the disk is full."_s);
@@ -83,7 +84,7 @@ TEST(CameraConfigurationErrors, FileErrorsNameTheFileAndTheReason) {
               u"The file “a” could not be made private: you do not have permission."_s);
 }
 
-TEST(CameraConfigurationErrors, EveryErrorHasASentenceOfItsOwn) {
+TEST(CameraConfigurationErrors, EveryErrorHasAMessage) {
     for (int code = 1; code < 134; ++code) {
         const QString text = errorDescription(FileError{FileError::Operation::read, u"a"_s, code});
         EXPECT_TRUE(text.startsWith(u"The file “a” could not be read: "_s) && text.endsWith(u'.'));
@@ -94,7 +95,7 @@ TEST(CameraConfigurationErrors, EveryErrorHasASentenceOfItsOwn) {
         EXPECT_TRUE(errorDescription(error).startsWith(u"The file "_s));
 }
 
-TEST(CameraConfigurationErrors, AFileNamedAfterAPasswordDoesNotGiveItAway) {
+TEST(CameraConfigurationErrors, PasswordInAFileNameIsRedacted) {
     LumvikLog::protectAddresses({u"rtsp://me:opensesame@camera.example/1"_s});
     const QString text = errorDescription(
         FileError{FileError::Operation::write, u"/home/me/me opensesame.json"_s, ENOSPC});
@@ -102,7 +103,7 @@ TEST(CameraConfigurationErrors, AFileNamedAfterAPasswordDoesNotGiveItAway) {
     EXPECT_FALSE(text.contains(u"opensesame"_s)) << qPrintable(text);
 }
 
-TEST(CameraDocument, IsWrittenExactlyLikeThis) {
+TEST(CameraDocument, EncodedFormMatchesTheExample) {
     EXPECT_EQ(CameraConfiguration{twoCameras()}.encoded(),
               "{\n"
               "    \"cameras\": [\n"
@@ -118,7 +119,7 @@ TEST(CameraDocument, IsWrittenExactlyLikeThis) {
               "}");
 }
 
-TEST(CameraDocument, IsUtf8WithoutByteOrderMark) {
+TEST(CameraDocument, EncodedFormIsUtf8WithoutByteOrderMark) {
     const QByteArray bytes = CameraConfiguration{{{u"Küche 😀"_s, u"rtsp://a/ü"_s}}}.encoded();
     EXPECT_TRUE(bytes.startsWith('{'));
     EXPECT_TRUE(bytes.endsWith('}'));
@@ -126,18 +127,18 @@ TEST(CameraDocument, IsUtf8WithoutByteOrderMark) {
                                "che \xF0\x9F\x98\x80\""));
 }
 
-TEST(CameraDocument, KeepsSlashesPlain) {
+TEST(CameraDocument, SlashesAreNotEscaped) {
     const QByteArray bytes = CameraConfiguration{{{u"a/b"_s, u"rtsp://h//x"_s}}}.encoded();
     EXPECT_TRUE(bytes.contains("rtsp://h//x"));
     EXPECT_FALSE(bytes.contains('\\'));
 }
 
-TEST(CameraDocument, SameListGivesSameBytes) {
+TEST(CameraDocument, EqualListsProduceEqualBytes) {
     EXPECT_EQ(CameraConfiguration{manyCameras(50)}.encoded(),
               CameraConfiguration{manyCameras(50)}.encoded());
 }
 
-TEST(CameraDocument, EmptyListIsADocument) {
+TEST(CameraDocument, EmptyListCanBeEncodedAndDecoded) {
     const QByteArray bytes = CameraConfiguration{}.encoded();
     const Decoded back = decoded(bytes);
     ASSERT_TRUE(back);
@@ -145,13 +146,13 @@ TEST(CameraDocument, EmptyListIsADocument) {
     EXPECT_TRUE(decoded(R"({"cameras":[]})").has_value());
 }
 
-TEST(CameraDocument, KeepsOrderAndDuplicates) {
+TEST(CameraDocument, RoundTripKeepsOrderAndDuplicates) {
     const CameraList cameras{
         {u"b"_s, u"2"_s}, {u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}, {u"B"_s, u"2"_s}};
     EXPECT_EQ(afterRoundTrip(cameras), cameras);
 }
 
-TEST(CameraDocument, KeepsEveryText) {
+TEST(CameraDocument, RoundTripKeepsUnusualStrings) {
     const QList<QString> texts{
         u""_s,
         u"  leading and trailing blanks \t\n"_s,
@@ -179,7 +180,7 @@ TEST(CameraDocument, KeepsEveryText) {
     }
 }
 
-TEST(CameraDocument, KeepsEveryCharacterThereIs) {
+TEST(CameraDocument, RoundTripKeepsEveryUnicodeCharacter) {
     CameraList cameras;
     for (char32_t first = 0; first < 0x110000; first += 0x100) {
         QString text;
@@ -190,14 +191,14 @@ TEST(CameraDocument, KeepsEveryCharacterThereIs) {
     EXPECT_TRUE(afterRoundTrip(cameras) == cameras);
 }
 
-TEST(CameraDocument, NoTextIsTrimmedCheckedOrCompleted) {
+TEST(CameraDocument, StringsAreNeitherTrimmedNorValidated) {
     const Decoded back =
         decoded(R"({"cameras":[{"name":"  ","url":"no address at all "},{"name":"","url":""}]})");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->cameras, (CameraList{{u"  "_s, u"no address at all "_s}, {u""_s, u""_s}}));
 }
 
-TEST(CameraDocument, OtherMembersAreIgnoredAndNotWrittenAgain) {
+TEST(CameraDocument, UnknownMembersAreIgnoredAndNotEncoded) {
     const Decoded back = decoded(R"({"version":{"deep":[1,null]},"cameras":[
         {"id":7,"url":"u","x":[{"name":3}],"name":"n"}],"url":null})");
     ASSERT_TRUE(back);
@@ -339,14 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(,"cameras":[{"name":"n","url":"u"}]})",
                  u"n"_s}));
 
-TEST(CameraDocument, CutOffAnywhereIsRefused) {
+TEST(CameraDocument, DocumentTruncatedAtAnyByteIsRefused) {
     const QByteArray whole = CameraConfiguration{{{u"Tür 😀"_s, u"rtsp://a/\"\\"_s}}}.encoded();
     ASSERT_TRUE(decoded(whole));
     for (qsizetype length = 0; length < whole.size(); ++length)
         EXPECT_FALSE(decoded(whole.first(length)).has_value()) << length;
 }
 
-TEST(CameraDocument, AnyByteTurnedToZeroIsRefused) {
+TEST(CameraDocument, DocumentWithAZeroByteAtAnyPositionIsRefused) {
     const QByteArray whole = CameraConfiguration{twoCameras()}.encoded();
     for (qsizetype at = 0; at < whole.size(); ++at) {
         QByteArray damaged = whole;
@@ -355,8 +356,9 @@ TEST(CameraDocument, AnyByteTurnedToZeroIsRefused) {
     }
 }
 
-/// Damage must never crash the reader or slip something in between the cameras that it accepts.
-TEST(CameraDocument, AnyByteReplacedIsRefusedOrStillADocument) {
+/// Damaged input must never crash the decoder. If a damaged document is accepted, the decoded list
+/// must survive another round trip.
+TEST(CameraDocument, DocumentWithAnyReplacedByteIsRefusedOrStillConsistent) {
     const QByteArray whole = CameraConfiguration{twoCameras()}.encoded();
     for (qsizetype at = 0; at < whole.size(); ++at) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -370,7 +372,7 @@ TEST(CameraDocument, AnyByteReplacedIsRefusedOrStillADocument) {
     }
 }
 
-TEST(CameraDocument, TenThousandCamerasTakeNoTime) {
+TEST(CameraDocument, TenThousandCamerasAreEncodedAndDecodedQuickly) {
     const CameraList cameras = manyCameras(10000);
     QElapsedTimer timer;
     timer.start();
@@ -382,7 +384,8 @@ TEST(CameraDocument, TenThousandCamerasTakeNoTime) {
     EXPECT_EQ(back->cameras, cameras);
     RecordProperty("encoding_ms", static_cast<int>(encoding));
     RecordProperty("decoding_ms", static_cast<int>(decoding));
-    EXPECT_LT(encoding + decoding, 5000); // Only a fault of another order is one.
+    // A generous limit in milliseconds that detects quadratic run time.
+    EXPECT_LT(encoding + decoding, 5000);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void PrintTo(const AddressCase &row, std::ostream *out) {
 
 class CameraAddress : public testing::TestWithParam<AddressCase> {};
 
-TEST_P(CameraAddress, IsAcceptedExactlyWhenItCanBePlayed) {
+TEST_P(CameraAddress, IsAcceptedIfAndOnlyIfItCanBePlayed) {
     EXPECT_EQ(isCameraAddress(GetParam().address), GetParam().isAccepted);
 }
 
@@ -47,10 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
     WithPasswords, CameraAddress,
     testing::Values(AddressCase{u"rtsp://user:p%40ss@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:a%3Ab%2Fc%23d%25@camera.example/"_s, true},
-                    // What is understood although it ought to be encoded.
+                    // Accepted although the password should be percent-encoded.
                     AddressCase{u"rtsp://user:p:ss@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:100%@camera.example/"_s, true},
-                    // These end the password, or the host before it has begun.
+                    // Refused because these characters end the password or the host too early.
                     AddressCase{u"rtsp://user:p@ss@camera.example/"_s, false},
                     AddressCase{u"rtsp://user:p/ss@camera.example/"_s, false},
                     AddressCase{u"rtsp://user:p#ss@camera.example/"_s, false}));
@@ -67,19 +67,19 @@ INSTANTIATE_TEST_SUITE_P(Damaged, CameraAddress,
                                          AddressCase{u"rtsp://camera.example:99999/"_s, false},
                                          AddressCase{u"rtsp://[::1/"_s, false}));
 
-TEST(SpokenAddress, SaysWhereTheCameraIs) {
+TEST(SpokenAddress, ContainsHostAndPort) {
     EXPECT_EQ(spokenAddress(u"rtsp://camera.example/stream"_s), u"Camera at camera.example"_s);
     EXPECT_EQ(spokenAddress(u" rtsp://192.168.1.20:8554/1 "_s),
               u"Camera at 192.168.1.20, port 8554"_s);
     EXPECT_EQ(spokenAddress(u"rtsp://[2001:db8::7]/x"_s), u"Camera at 2001:db8::7"_s);
 }
 
-TEST(SpokenAddress, SaysThatThereIsNone) {
+TEST(SpokenAddress, ReportsAMissingAddress) {
     for (const QString &address : {u""_s, u"  "_s, u"rtsp://"_s})
         EXPECT_EQ(spokenAddress(address), u"No address yet"_s) << qPrintable(address);
 }
 
-TEST(SpokenAddress, NeverHoldsWhatMayBeASecret) {
+TEST(SpokenAddress, NeverContainsAPossibleSecret) {
     for (const QString &address :
          {u"rtsp://user:s3cret@camera.example/"_s, u"rtsp://s3cret@camera.example/"_s,
           u"rtsp://camera.example/user=admin&password=s3cret"_s,
@@ -90,14 +90,14 @@ TEST(SpokenAddress, NeverHoldsWhatMayBeASecret) {
         EXPECT_FALSE(spokenAddress(address).contains(u"s3cret"_s)) << qPrintable(address);
 }
 
-TEST(ValidatedCameras, AreTrimmed) {
+TEST(ValidatedCameras, NamesAndAddressesAreTrimmed) {
     const CameraList draft{{u"  Front door\n"_s, u"\t RTSP://camera.example/A \n"_s}};
     const auto validated = validatedCameras(draft);
     ASSERT_TRUE(validated);
     EXPECT_EQ(*validated, (CameraList{{u"Front door"_s, u"RTSP://camera.example/A"_s}}));
 }
 
-TEST(ValidatedCameras, NeedOneCamera) {
+TEST(ValidatedCameras, EmptyListIsRefused) {
     const auto validated = validatedCameras({});
     ASSERT_FALSE(validated);
     EXPECT_EQ(validated.error().title, u"Add a camera"_s);
@@ -105,7 +105,7 @@ TEST(ValidatedCameras, NeedOneCamera) {
     EXPECT_FALSE(validated.error().row);
 }
 
-TEST(ValidatedCameras, BlankNameIsReportedWithTheNumberOfItsRow) {
+TEST(ValidatedCameras, BlankNameIsReportedWithItsRowNumber) {
     const CameraList draft{{u"One"_s, u"rtsp://one/"_s}, {u" \t"_s, u"rtsp://two/"_s}};
     const auto validated = validatedCameras(draft);
     ASSERT_FALSE(validated);
@@ -118,7 +118,7 @@ TEST(ValidatedCameras, BlankNameIsReportedWithTheNumberOfItsRow) {
 TEST(ValidatedCameras, BadAddressIsReportedWithTheCamerasName) {
     const CameraList draft{{u" Yard "_s, u"http://yard/"_s}, {u""_s, u""_s}};
     const auto validated = validatedCameras(draft);
-    ASSERT_FALSE(validated) << "the first bad row counts";
+    ASSERT_FALSE(validated) << "the first invalid row is reported";
     EXPECT_EQ(validated.error().title, u"Check "_s);
     EXPECT_EQ(validated.error().nameInTitle, u"Yard"_s);
     EXPECT_EQ(validated.error().message, u"Enter a full RTSP address beginning with rtsp://."_s);
@@ -126,13 +126,13 @@ TEST(ValidatedCameras, BadAddressIsReportedWithTheCamerasName) {
     EXPECT_EQ(validated.error().field, CameraField::address);
 }
 
-TEST(ValidatedCameras, WithinARowTheNameComesFirst) {
+TEST(ValidatedCameras, NameIsCheckedBeforeTheAddressOfTheSameRow) {
     const auto validated = validatedCameras({{u""_s, u"nonsense"_s}});
     ASSERT_FALSE(validated);
     EXPECT_EQ(validated.error().field, CameraField::name);
 }
 
-TEST(ValidatedCameras, MessagesHoldNoAddress) {
+TEST(ValidatedCameras, MessagesContainNoAddress) {
     const auto validated = validatedCameras({{u"Yard"_s, u"http://u:s3cret@yard/"_s}});
     ASSERT_FALSE(validated);
     EXPECT_FALSE((validated.error().title + validated.error().message).contains(u"s3cret"_s));
@@ -145,7 +145,7 @@ QStringList namesOf(const CameraList &cameras) {
     return names;
 }
 
-TEST(SortedByName, IgnoresCapitals) {
+TEST(SortedByName, IgnoresCase) {
     const CameraList cameras{{u"beta"_s, {}}, {u"Alpha"_s, {}}, {u"gamma"_s, {}}};
     EXPECT_EQ(namesOf(sortedByName(cameras, Qt::AscendingOrder)),
               (QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s}));
@@ -153,7 +153,7 @@ TEST(SortedByName, IgnoresCapitals) {
               (QStringList{u"gamma"_s, u"beta"_s, u"Alpha"_s}));
 }
 
-TEST(SortedByName, NamesThatAreAlikeKeepTheirOrder) {
+TEST(SortedByName, EqualNamesKeepTheirOrder) {
     const CameraList cameras{{u"yard"_s, u"1"_s}, {u"Door"_s, u"2"_s}, {u"YARD"_s, u"0"_s}};
     EXPECT_EQ(namesOf(sortedByName(cameras, Qt::AscendingOrder)),
               (QStringList{u"Door"_s, u"yard"_s, u"YARD"_s}));
@@ -161,7 +161,7 @@ TEST(SortedByName, NamesThatAreAlikeKeepTheirOrder) {
               (QStringList{u"yard"_s, u"YARD"_s, u"Door"_s}));
 }
 
-TEST(SortedByName, PutsAccentsWhereAReaderLooksForThem) {
+TEST(SortedByName, SortsAccentedLettersInTheOrderOfTheUsersLanguage) {
     const QLocale before;
     QLocale::setDefault(QLocale(u"de_DE"_s));
     EXPECT_EQ(
@@ -179,13 +179,13 @@ TEST(CameraRemoval, NeedsTwoCamerasAndASelection) {
     EXPECT_TRUE(canRemoveCamera(2, true));
 }
 
-TEST(CameraRemoval, SelectsWhatMovedUpOrTheNewLastRow) {
+TEST(CameraRemoval, SelectsTheNextRowOrTheNewLastRow) {
     EXPECT_EQ(rowAfterRemoving(0, 2), 0);
     EXPECT_EQ(rowAfterRemoving(1, 2), 1);
     EXPECT_EQ(rowAfterRemoving(2, 2), 1);
 }
 
-TEST(DraggedRow, IsAWholeNumberOfARow) {
+TEST(DraggedRow, IsTheNumberOfAnExistingRow) {
     EXPECT_EQ(draggedRow(u"0"_s, 3), 0);
     EXPECT_EQ(draggedRow(u"2"_s, 3), 2);
     EXPECT_EQ(draggedRow(u"+1"_s, 3), 1);
@@ -194,18 +194,19 @@ TEST(DraggedRow, IsAWholeNumberOfARow) {
         EXPECT_EQ(draggedRow(text, 3), std::nullopt) << text.toStdString();
 }
 
-TEST(Drop, BelowItsPlaceComesOneRowEarlier) {
+TEST(Drop, DestinationBelowTheSourceIsOneRowLessThanTheGap) {
     EXPECT_EQ(destinationOfDrop(0, 3), 2);
     EXPECT_EQ(destinationOfDrop(3, 0), 0);
-    EXPECT_EQ(destinationOfDrop(1, 1), 1) << "before itself";
-    EXPECT_EQ(destinationOfDrop(1, 2), 1) << "behind itself";
+    EXPECT_EQ(destinationOfDrop(1, 1), 1) << "the gap above the row itself";
+    EXPECT_EQ(destinationOfDrop(1, 2), 1) << "the gap below the row itself";
 }
 
-TEST(Drop, MovesTheRowAndKeepsTheOthersInOrder) {
+TEST(Drop, MovesOneRowAndKeepsTheOthersInOrder) {
     for (int count = 1; count <= 5; ++count) {
         for (int source = 0; source < count; ++source) {
             for (int gap = 0; gap <= count; ++gap) {
-                // What a reader expects: put a copy into the gap, then take the original away.
+                // The expected order: insert a placeholder into the gap, remove the original row,
+                // and put the row in the place of the placeholder.
                 QList<int> expected;
                 for (int each = 0; each < count; ++each)
                     expected.append(each);
@@ -226,7 +227,8 @@ const CameraList before{{u"Front"_s, u"rtsp://front/"_s},
 
 TEST(SelectionAfterSaving, FollowsTheSameCamera) {
     EXPECT_EQ(selectionAfterSaving(1, before, {before.at(2), before.at(1)}), 1);
-    EXPECT_EQ(selectionAfterSaving(2, before, {before.at(2), before.at(2)}), 0) << "the first";
+    EXPECT_EQ(selectionAfterSaving(2, before, {before.at(2), before.at(2)}), 0)
+        << "the first of two equal cameras";
 }
 
 TEST(SelectionAfterSaving, FollowsTheNameWhenTheAddressChanged) {
@@ -235,16 +237,16 @@ TEST(SelectionAfterSaving, FollowsTheNameWhenTheAddressChanged) {
               1);
 }
 
-TEST(SelectionAfterSaving, PrefersTheSameCameraToTheSameName) {
+TEST(SelectionAfterSaving, PrefersTheSameCameraOverTheSameName) {
     EXPECT_EQ(selectionAfterSaving(1, before, {{u"yard"_s, u"rtsp://new/"_s}, before.at(1)}), 1);
 }
 
-TEST(SelectionAfterSaving, ElseStaysInItsPlaceOrAtTheEnd) {
+TEST(SelectionAfterSaving, KeepsTheRowOrTakesTheLastOneWithoutAMatch) {
     const CameraList two{{u"One"_s, u"rtsp://1/"_s}, {u"Two"_s, u"rtsp://2/"_s}};
     EXPECT_EQ(selectionAfterSaving(0, before, two), 0);
     EXPECT_EQ(selectionAfterSaving(1, before, two), 1);
     EXPECT_EQ(selectionAfterSaving(2, before, two), 1);
-    EXPECT_EQ(selectionAfterSaving(-1, {}, two), 0) << "the first list ever";
+    EXPECT_EQ(selectionAfterSaving(-1, {}, two), 0) << "no camera was shown before";
     EXPECT_EQ(selectionAfterSaving(7, before, two), 1);
 }
 

@@ -1,4 +1,4 @@
-// The editor: its window, saving and closing.
+// Tests of the editor's window, and of saving and closing.
 
 #include "CameraSettingsFixture.h"
 
@@ -10,9 +10,6 @@ namespace lumvik {
 namespace {
 
 using namespace test;
-
-constexpr int nameColumn = CameraListModel::name;
-constexpr int addressColumn = CameraListModel::address;
 
 // ---- The window ----
 
@@ -26,23 +23,24 @@ TEST_F(CameraSettings, WindowHasItsTitleAndSize) {
     EXPECT_FALSE(window().isModal());
 }
 
-TEST_F(CameraSettings, WindowIsInTheMiddleOfItsScreenAndFitsIntoIt) {
+TEST_F(CameraSettings, WindowIsCentredOnItsScreenAndFitsIntoIt) {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    ASSERT_LT(screen->availableSize().width(), 900) << "a small one is wanted here";
+    ASSERT_LT(screen->availableSize().width(), 900)
+        << "this test needs a screen narrower than the window";
     open(camerasNamed({u"a"_s}), 0, false, screen);
     EXPECT_EQ(window().size(), QSize(screen->availableSize().width(), 620));
     const QPoint off = window().geometry().center() - screen->availableGeometry().center();
-    EXPECT_LE(off.manhattanLength(), 4) << "but for a frame";
+    EXPECT_LE(off.manhattanLength(), 4) << "tolerance for the window frame";
 }
 
-TEST_F(CameraSettings, LinkAtTheFootOpensTheMakersSite) {
+TEST_F(CameraSettings, FooterLinkOpensTheWebSite) {
     open({u"a"_s});
-    QLabel *foot = window().findChildren<QLabel *>().last();
-    Q_EMIT foot->linkActivated(u"https://maker.example/"_s);
+    QLabel *footer = window().findChildren<QLabel *>().last();
+    Q_EMIT footer->linkActivated(u"https://maker.example/"_s);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://maker.example/"_s)});
 }
 
-TEST_F(CameraSettings, ExplanationFollowsTheDesktopsColours) {
+TEST_F(CameraSettings, ExplanationFollowsTheDesktopPalette) {
     open({u"a"_s});
     const QLabel *explanation = window().findChildren<QLabel *>().at(1);
     for (const QColor colour : {QColor(Qt::black), QColor(Qt::white)}) {
@@ -51,11 +49,11 @@ TEST_F(CameraSettings, ExplanationFollowsTheDesktopsColours) {
         window().setPalette(palette);
         const QColor shown = explanation->palette().color(QPalette::WindowText);
         EXPECT_EQ(shown.rgb(), colour.rgb());
-        EXPECT_LT(shown.alphaF(), 1) << "of second importance";
+        EXPECT_LT(shown.alphaF(), 1) << "the explanation is dimmed";
     }
 }
 
-TEST_F(CameraSettings, WindowSaysWhatItIsFor) {
+TEST_F(CameraSettings, WindowHasItsHeadingExplanationAndFooter) {
     open({u"a"_s});
     QStringList texts;
     for (const QLabel *label : window().findChildren<QLabel *>())
@@ -68,7 +66,7 @@ TEST_F(CameraSettings, WindowSaysWhatItIsFor) {
                            u"A Free App by <a href=\"https://maker.example/\">Tandrel</a>"_s}));
 }
 
-TEST_F(CameraSettings, ButtonsHaveTheirTextsAndToolTips) {
+TEST_F(CameraSettings, ButtonsHaveTheirTitlesAndToolTips) {
     open({u"a"_s});
     QStringList titles;
     for (const QPushButton *button : window().findChildren<QPushButton *>())
@@ -80,7 +78,7 @@ TEST_F(CameraSettings, ButtonsHaveTheirTextsAndToolTips) {
     EXPECT_TRUE(window().saveButton->isDefault());
 }
 
-TEST_F(CameraSettings, TableHasItsColumnsAndRows) {
+TEST_F(CameraSettings, TableHasItsColumnsAndRowHeight) {
     open({u"a"_s, u"b"_s});
     const QHeaderView &header = *table().horizontalHeader();
     QStringList titles;
@@ -91,12 +89,12 @@ TEST_F(CameraSettings, TableHasItsColumnsAndRows) {
     EXPECT_EQ(header.sectionResizeMode(CameraListModel::order), QHeaderView::Fixed);
     EXPECT_EQ(header.sectionSize(nameColumn), 205);
     EXPECT_GT(header.sectionSize(addressColumn), 500);
-    EXPECT_EQ(table().rowHeight(0), 38 + 6) << "the cell and the space between two";
-    EXPECT_FALSE(table().alternatingRowColors()) << "rows draw their own bands";
+    EXPECT_EQ(table().rowHeight(0), 38 + 6) << "the cell and the spacing";
+    EXPECT_FALSE(table().alternatingRowColors()) << "CameraTableView::paintRow draws the bands";
     EXPECT_FALSE(table().horizontalScrollBar()->isVisible());
 }
 
-TEST_F(CameraSettings, ColumnsKeepTheirLeastWidths) {
+TEST_F(CameraSettings, ColumnsKeepTheirMinimumWidths) {
     open({u"a"_s});
     QHeaderView &header = *table().horizontalHeader();
     header.resizeSection(nameColumn, 40);
@@ -107,10 +105,10 @@ TEST_F(CameraSettings, ColumnsKeepTheirLeastWidths) {
     EXPECT_EQ(header.sectionSize(nameColumn), 250);
     header.resizeSection(nameColumn, 800);
     window().resize(window().minimumSize());
-    EXPECT_GE(header.sectionSize(addressColumn), 330) << "in a smaller window, too";
+    EXPECT_GE(header.sectionSize(addressColumn), 330) << "also in a smaller window";
 }
 
-TEST_F(CameraSettings, OpensWithTheShownCameraSelected) {
+TEST_F(CameraSettings, OpensWithTheGivenCameraSelected) {
     open({u"a"_s, u"b"_s, u"c"_s}, 1);
     EXPECT_EQ(table().selectedRow(), 1);
     EXPECT_TRUE(window().removeButton->isEnabled());
@@ -125,7 +123,7 @@ TEST_F(CameraSettings, OpensWithoutSelectionWhenNoSuchCameraIsInTheList) {
     }
 }
 
-TEST_F(CameraSettings, StaysOnTopAsTheViewerDoes) {
+TEST_F(CameraSettings, StaysOnTopOnRequest) {
     open(camerasNamed({u"a"_s}), 0, true);
     EXPECT_TRUE(window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     editor->setStaysOnTop(false);
@@ -135,7 +133,7 @@ TEST_F(CameraSettings, StaysOnTopAsTheViewerDoes) {
     EXPECT_TRUE(window().windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 
-TEST_F(CameraSettings, ComesToTheFrontWhenAskedForAgain) {
+TEST_F(CameraSettings, BringToFrontActivatesTheWindow) {
     open({u"a"_s});
     QWidget other;
     other.show();
@@ -145,30 +143,31 @@ TEST_F(CameraSettings, ComesToTheFrontWhenAskedForAgain) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
 }
 
-TEST_F(CameraSettings, MinimisedWindowComesBackWhenAskedForAgain) {
+TEST_F(CameraSettings, BringToFrontRestoresAMinimisedWindow) {
     open({u"a"_s});
     window().setWindowState(Qt::WindowMinimized);
     editor->bringToFront();
     EXPECT_FALSE(window().isMinimized());
 }
 
-TEST_F(CameraSettings, EverySecondRowHasABandAndTheSelectedOneTheHouseColour) {
+TEST_F(CameraSettings, EverySecondRowHasABandAndTheSelectedRowHasTheAccentColour) {
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::AlternateBase, QColor(1, 2, 3));
     open({u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}, 2);
     table().setPalette(palette);
     const QImage image = table().viewport()->grab().toImage();
-    const auto ground = [&](int row) {
+    const auto background = [&](int row) {
         return image.pixelColor(4, table().rowViewportPosition(row) + 22);
     };
-    EXPECT_EQ(ground(1), QColor(1, 2, 3));
-    EXPECT_EQ(ground(3), QColor(1, 2, 3));
-    EXPECT_EQ(ground(2), QColor(203, 93, 82));
-    EXPECT_EQ(ground(0), image.pixelColor(4, image.height() - 4)) << "the window's own ground";
-    EXPECT_EQ(ground(4), ground(0));
+    EXPECT_EQ(background(1), QColor(1, 2, 3));
+    EXPECT_EQ(background(3), QColor(1, 2, 3));
+    EXPECT_EQ(background(2), QColor(203, 93, 82));
+    EXPECT_EQ(background(0), image.pixelColor(4, image.height() - 4))
+        << "the background of the window";
+    EXPECT_EQ(background(4), background(0));
 }
 
-TEST_F(CameraSettings, OpensWithTheShownCameraSelectedAndInView) {
+TEST_F(CameraSettings, OpensWithTheGivenCameraScrolledIntoView) {
     open(manyCameras(60), 50);
     EXPECT_EQ(table().selectedRow(), 50);
     EXPECT_TRUE(QTest::qWaitFor([this] { return isInView(50); }, patience));
@@ -177,7 +176,7 @@ TEST_F(CameraSettings, OpensWithTheShownCameraSelectedAndInView) {
 
 // ---- Saving and closing ----
 
-TEST_F(CameraSettings, SaveHandsOverTheTrimmedListAndCloses) {
+TEST_F(CameraSettings, SaveStoresTheTrimmedListAndCloses) {
     open(CameraList{{u"  Yard "_s, u"\tRTSP://Yard.Example/A b"_s.chopped(2) + u" \n"_s},
                     cameraNamed(u"b"_s)});
     press(window().saveButton);
@@ -191,7 +190,7 @@ TEST_F(CameraSettings, SaveHandsOverTheTrimmedListAndCloses) {
     EXPECT_EQ(*stored, trimmed);
 }
 
-TEST_F(CameraSettings, SaveCountsWhatIsBeingTyped) {
+TEST_F(CameraSettings, SaveIncludesTheTextBeingTyped) {
     open({u"a"_s});
     doubleClick(0, nameColumn);
     type(u"Yard"_s);
@@ -208,7 +207,7 @@ TEST_F(CameraSettings, SaveOfAnEmptyListIsRefused) {
     EXPECT_TRUE(saved.isEmpty());
 }
 
-TEST_F(CameraSettings, SaveWithABlankNameEditsTheName) {
+TEST_F(CameraSettings, SaveWithABlankNameStartsEditingTheName) {
     const CameraList cameras{cameraNamed(u"a"_s), {u" \t "_s, u"rtsp://b/"_s}};
     open(cameras);
     press(window().saveButton);
@@ -218,7 +217,7 @@ TEST_F(CameraSettings, SaveWithABlankNameEditsTheName) {
     EXPECT_TRUE(saved.isEmpty());
 }
 
-TEST_F(CameraSettings, SaveWithABadAddressEditsTheAddress) {
+TEST_F(CameraSettings, SaveWithAnInvalidAddressStartsEditingTheAddress) {
     for (const QString &address :
          {u"http://user:s3cret@yard.example/"_s, u"yard.example"_s, u"rtsp://"_s, u""_s}) {
         alerts.clear();
@@ -232,7 +231,7 @@ TEST_F(CameraSettings, SaveWithABadAddressEditsTheAddress) {
     }
 }
 
-TEST_F(CameraSettings, NameThatIsItsOwnAddressIsNotShownInAnAlert) {
+TEST_F(CameraSettings, AddressInTheNameFieldIsNotShownInAnAlert) {
     const QString address = u"http://user:s3cret@a.example/"_s;
     open(CameraList{{address, address}});
     press(window().saveButton);
@@ -240,7 +239,7 @@ TEST_F(CameraSettings, NameThatIsItsOwnAddressIsNotShownInAnAlert) {
                 u"Enter a full RTSP address beginning with rtsp://."_s);
 }
 
-TEST_F(CameraSettings, CellAtFaultIsBroughtIntoView) {
+TEST_F(CameraSettings, InvalidCellIsScrolledIntoView) {
     CameraList cameras = manyCameras(60);
     cameras[55].url = u"nonsense"_s;
     open(cameras);
@@ -249,7 +248,7 @@ TEST_F(CameraSettings, CellAtFaultIsBroughtIntoView) {
     EXPECT_TRUE(isInView(55));
 }
 
-TEST_F(CameraSettings, FirstFaultCountsAndThenTheNext) {
+TEST_F(CameraSettings, ProblemsAreReportedOneAfterAnother) {
     open(CameraList{{u""_s, u"nonsense"_s}, {u""_s, u""_s}});
     press(window().saveButton);
     expectAlert(u"Camera name required"_s, u"Enter a name for camera 1."_s);
@@ -275,13 +274,13 @@ TEST_F(CameraSettings, SaveThatFailsKeepsTheWindowOpen) {
                 u"The file “x” could not be written: the disk is full."_s);
     EXPECT_EQ(saved.size(), 1);
     expectNothingChanged({{u" a "_s, cameraNamed(u"a"_s).url}});
-    saving = nullptr; // room was made
+    saving = nullptr; // The fault was removed.
     press(window().saveButton);
     EXPECT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(closings, 1);
 }
 
-TEST_F(CameraSettings, SaveInTheWayOfWhichAFileStandsSaysSo) {
+TEST_F(CameraSettings, SaveReportsAFileInThePlaceOfTheFolder) {
     putBytes(storage, "a file where the folder belongs");
     open({u"a"_s});
     press(window().saveButton);
@@ -293,7 +292,7 @@ TEST_F(CameraSettings, SaveInTheWayOfWhichAFileStandsSaysSo) {
     EXPECT_TRUE(window().isVisible());
 }
 
-TEST_F(CameraSettings, CancelGivesTheEditUp) {
+TEST_F(CameraSettings, CancelDiscardsTheDraft) {
     open({u"a"_s, u"b"_s});
     press(window().removeButton);
     press(window().cancelButton);
@@ -303,7 +302,7 @@ TEST_F(CameraSettings, CancelGivesTheEditUp) {
     EXPECT_FALSE(QFile::exists(storage));
 }
 
-TEST_F(CameraSettings, TitleBarButtonGivesTheEditUpEvenWhileTyping) {
+TEST_F(CameraSettings, CloseButtonDiscardsTheDraftEvenDuringAnEdit) {
     open({u"a"_s, u"b"_s});
     doubleClick(0, nameColumn);
     type(u"half"_s);
@@ -311,10 +310,10 @@ TEST_F(CameraSettings, TitleBarButtonGivesTheEditUpEvenWhileTyping) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window().isVisible(); }, patience));
     EXPECT_EQ(closings, 1);
     EXPECT_TRUE(saved.isEmpty());
-    EXPECT_TRUE(alerts.shown().isEmpty()) << "what is given up is not checked";
+    EXPECT_TRUE(alerts.shown().isEmpty()) << "a discarded draft is not validated";
 }
 
-TEST_F(CameraSettings, ClosingIsToldOnce) {
+TEST_F(CameraSettings, CloseHandlerIsCalledOnce) {
     open({u"a"_s});
     editor->close();
     editor->close();
@@ -325,7 +324,7 @@ TEST_F(CameraSettings, ClosingIsToldOnce) {
     EXPECT_EQ(closings, 1);
 }
 
-TEST_F(CameraSettings, EditorThatIsTakenAwayTellsNothing) {
+TEST_F(CameraSettings, DestroyedEditorCallsNoHandler) {
     open({u"a"_s});
     doubleClick(0, nameColumn);
     type(u"x"_s);

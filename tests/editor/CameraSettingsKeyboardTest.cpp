@@ -1,4 +1,4 @@
-// The editor by keys alone, and what a field does with texts that are not typed key by key.
+// Tests of keyboard operation, the clipboard and accessibility in the editor.
 
 #include "CameraSettingsFixture.h"
 
@@ -11,10 +11,7 @@ namespace {
 using namespace test;
 using namespace Qt::StringLiterals;
 
-constexpr int nameColumn = CameraListModel::name;
-constexpr int addressColumn = CameraListModel::address;
-
-TEST_F(CameraSettings, TabLeadsFromTheTableToEveryButtonAndBack) {
+TEST_F(CameraSettings, TabMovesFromTheTableThroughEveryButtonAndBack) {
     open({u"a"_s, u"b"_s});
     ASSERT_EQ(QApplication::focusWidget(), &table());
     QStringList reached;
@@ -29,7 +26,7 @@ TEST_F(CameraSettings, TabLeadsFromTheTableToEveryButtonAndBack) {
     EXPECT_NE(QApplication::focusWidget(), &table());
 }
 
-TEST_F(CameraSettings, CellThatKeysWouldEditIsMarked) {
+TEST_F(CameraSettings, CellThatTypingWouldEditIsMarked) {
     open({u"a"_s, u"b"_s});
     const auto edge = [this](int column) {
         const QRect field = CameraFieldDelegate::fieldRect(table().visualRect(cell(0, column)));
@@ -40,11 +37,11 @@ TEST_F(CameraSettings, CellThatKeysWouldEditIsMarked) {
     key(Qt::Key_Right);
     EXPECT_EQ(edge(addressColumn), marked);
     EXPECT_NE(edge(nameColumn), marked);
-    key(Qt::Key_Tab); // to the buttons
+    key(Qt::Key_Tab); // Moves the focus to the buttons.
     EXPECT_NE(edge(addressColumn), marked);
 }
 
-TEST_F(CameraSettings, KeysOnAHandleMeanTheName) {
+TEST_F(CameraSettings, KeysOnADragHandleEditTheName) {
     open({u"a"_s, u"b"_s});
     click(1, CameraListModel::order);
     key(Qt::Key_F2);
@@ -55,7 +52,7 @@ TEST_F(CameraSettings, KeysOnAHandleMeanTheName) {
     EXPECT_EQ(names(), (QStringList{u"new"_s, u"b"_s}));
 }
 
-TEST_F(CameraSettings, LeftStopsAtTheName) {
+TEST_F(CameraSettings, LeftAndHomeStopAtTheName) {
     open({u"a"_s});
     for (const Qt::Key each : {Qt::Key_Left, Qt::Key_Home}) {
         key(Qt::Key_Right);
@@ -65,7 +62,7 @@ TEST_F(CameraSettings, LeftStopsAtTheName) {
     }
 }
 
-TEST_F(CameraSettings, SpaceBeginsAnEditAndKeepsTheText) {
+TEST_F(CameraSettings, SpaceStartsAnEditAndKeepsTheText) {
     open({u"a"_s});
     key(Qt::Key_Space);
     expectEdited(0, nameColumn);
@@ -79,11 +76,11 @@ TEST_F(CameraSettings, DeleteRemovesTheSelectedCamera) {
     EXPECT_EQ(table().selectedRow(), 1);
     key(Qt::Key_Delete);
     key(Qt::Key_Delete);
-    EXPECT_EQ(names(), QStringList(u"a"_s)) << "one stays";
+    EXPECT_EQ(names(), QStringList(u"a"_s)) << "the last camera cannot be removed";
     EXPECT_TRUE(alerts.shown().isEmpty());
 }
 
-TEST_F(CameraSettings, RemovingByKeysLeavesTheKeysInTheTableOnceNothingCanBeRemoved) {
+TEST_F(CameraSettings, FocusMovesToTheTableWhenTheRemoveButtonIsDisabled) {
     open({u"b"_s, u"a"_s, u"c"_s});
     window().removeButton->setFocus();
     key(Qt::Key_Space);
@@ -93,7 +90,7 @@ TEST_F(CameraSettings, RemovingByKeysLeavesTheKeysInTheTableOnceNothingCanBeRemo
     EXPECT_EQ(names(), QStringList(u"c"_s));
 }
 
-TEST_F(CameraSettings, PastedCutAndUndoneTextsReachTheDraft) {
+TEST_F(CameraSettings, PasteCutAndUndoUpdateTheDraft) {
     open({u"a"_s});
     QGuiApplication::clipboard()->setText(u"rtsp://pasted.example/\n"_s);
     doubleClick(0, addressColumn);
@@ -107,7 +104,7 @@ TEST_F(CameraSettings, PastedCutAndUndoneTextsReachTheDraft) {
     EXPECT_EQ(draft().first().url, QString());
 }
 
-TEST_F(CameraSettings, LongTextThatIsOnlyLookedAtStaysWhole) {
+TEST_F(CameraSettings, LongTextIsNotTruncatedByAnEdit) {
     const QString longText = u"rtsp://a.example/"_s + QString(100'000, u'x');
     open(CameraList{{u"a"_s, longText}});
     doubleClick(0, addressColumn);
@@ -120,7 +117,7 @@ TEST_F(CameraSettings, LongTextThatIsOnlyLookedAtStaysWhole) {
     EXPECT_EQ(draft().first().url, longText + u'y');
 }
 
-TEST_F(CameraSettings, EditWaitsWhileAnotherWindowHasTheKeyboard) {
+TEST_F(CameraSettings, EditContinuesAfterAnotherWindowHadTheFocus) {
     open({u"a"_s});
     doubleClick(0, nameColumn);
     type(u"half"_s);
@@ -135,7 +132,7 @@ TEST_F(CameraSettings, EditWaitsWhileAnotherWindowHasTheKeyboard) {
     EXPECT_EQ(names(), QStringList(u"half way"_s));
 }
 
-TEST_F(CameraSettings, ButtonPressedFromAnotherWindowEndsTheEdit) {
+TEST_F(CameraSettings, AddWhileAnotherWindowHasTheFocusEndsTheEdit) {
     open({u"a"_s, u"b"_s});
     doubleClick(0, nameColumn);
     type(u"half"_s);
@@ -143,20 +140,21 @@ TEST_F(CameraSettings, ButtonPressedFromAnotherWindowEndsTheEdit) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    editor->addCamera(); // as assistive technology can
+    editor->addCamera(); // Assistive technology can press a button of an inactive window.
     EXPECT_EQ(names(), (QStringList{u"half"_s, u"b"_s, u"New Camera"_s}));
     EXPECT_EQ(table().currentIndex(), cell(2, nameColumn));
-    EXPECT_NE(table().indexWidget(cell(2, nameColumn)), nullptr) << "its name is edited";
+    EXPECT_NE(table().indexWidget(cell(2, nameColumn)), nullptr)
+        << "the name of the new camera is being edited";
     EXPECT_EQ(table().indexWidget(cell(0, nameColumn)), nullptr);
 }
 
-TEST_F(CameraSettings, HandleTellsAScreenReaderWhatItIsFor) {
+TEST_F(CameraSettings, DragHandleHasAnAccessibleText) {
     open({u"a"_s});
     EXPECT_EQ(cell(0, CameraListModel::order).data(Qt::AccessibleTextRole).toString(),
               u"Drag to reorder"_s);
 }
 
-TEST_F(CameraSettings, AddressTellsAScreenReaderNoMoreThanWhereTheCameraIs) {
+TEST_F(CameraSettings, AccessibleTextOfAnAddressContainsOnlyTheHost) {
     open({u"a"_s});
     const QModelIndex address = cell(0, CameraListModel::address);
     table().model()->setData(address, u"rtsp://user:s3cret@camera.example/1"_s, Qt::EditRole);

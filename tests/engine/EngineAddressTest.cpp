@@ -7,13 +7,13 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(EngineAddress, HasItsSchemeInSmallLettersAndAllElseAsTyped) {
+TEST(EngineAddress, ConvertsOnlyTheSchemeToLowerCase) {
     EXPECT_EQ(engineAddress(u"RTSP://User:PASS@Host/Path"_s), u"rtsp://User:PASS@Host/Path"_s);
     EXPECT_EQ(engineAddress(u"Rtsp://h/?U=RTSP://x"_s), u"rtsp://h/?U=RTSP://x"_s);
     EXPECT_EQ(engineAddress(u"rtsp://h/A"_s), u"rtsp://h/A"_s);
 }
 
-TEST(EngineAddress, WhatHasNoSchemeStaysAsItIs) {
+TEST(EngineAddress, LeavesAddressesWithoutASchemeUnchanged) {
     EXPECT_EQ(engineAddress(u"HOST/Path"_s), u"HOST/Path"_s);
     EXPECT_EQ(engineAddress(QString()), QString());
 }

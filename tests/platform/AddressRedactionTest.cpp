@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace lumvik {
 namespace {
 
@@ -45,7 +47,7 @@ TEST(AddressRedaction, RemovesAuthorizationHeaders) {
               QStringLiteral("> authorization: [withheld]"));
 }
 
-TEST(AddressRedaction, RemovesAKnownPasswordInEveryForm) {
+TEST(AddressRedaction, RemovesAKnownPasswordInEveryEncoding) {
     AddressRedaction redaction;
     redaction.protect({QStringLiteral("rtsp://admin:p%40ss%3Aw%2frd@10.0.0.2/live")});
     for (const auto *form : {"p%40ss%3Aw%2frd", "p%40ss%3Aw%2Frd", "p%40ss%3aw%2frd", "p@ss:w/rd",
@@ -56,14 +58,14 @@ TEST(AddressRedaction, RemovesAKnownPasswordInEveryForm) {
     }
 }
 
-TEST(AddressRedaction, KnowsPasswordsThatHoldDelimiters) {
+TEST(AddressRedaction, FindsPasswordsThatContainDelimiters) {
     AddressRedaction redaction;
     redaction.protect({QStringLiteral("rtsp://admin:pa@ss/wo#rd?x@10.0.0.2/live")});
     EXPECT_EQ(redaction.redact(QStringLiteral("login pa@ss/wo#rd?x rejected")),
               QStringLiteral("login [withheld] rejected"));
 }
 
-TEST(AddressRedaction, KnowsPasswordsInTheQuery) {
+TEST(AddressRedaction, FindsPasswordsInTheQuery) {
     AddressRedaction redaction;
     redaction.protect(
         {QStringLiteral("rtsp://10.0.0.2/live?user=admin&password=hunter22&channel=1")});
@@ -71,7 +73,7 @@ TEST(AddressRedaction, KnowsPasswordsInTheQuery) {
               QStringLiteral("GET /live?password=[withheld]"));
 }
 
-TEST(AddressRedaction, KnowsPasswordsInThePath) {
+TEST(AddressRedaction, FindsPasswordsInThePath) {
     AddressRedaction redaction;
     redaction.protect(
         {QStringLiteral("rtsp://10.0.0.2/user=admin_password=tlJw8k_channel=1_stream=0")});
@@ -79,14 +81,14 @@ TEST(AddressRedaction, KnowsPasswordsInThePath) {
                      .contains(QLatin1String("tlJw8k")));
 }
 
-TEST(AddressRedaction, ReplacesAShortPasswordOnlyWhereItStandsAlone) {
+TEST(AddressRedaction, ReplacesAShortPasswordOnlyAsAWholeWord) {
     AddressRedaction redaction;
     redaction.protect({QStringLiteral("rtsp://admin:12@10.0.0.2/live")});
     EXPECT_EQ(redaction.redact(QStringLiteral("frame 1234 of 12 with pass='12'")),
               QStringLiteral("frame 1234 of [withheld] with pass='[withheld]'"));
 }
 
-TEST(AddressRedaction, ReplacesTheLongerOfTwoNestedPasswordsWhole) {
+TEST(AddressRedaction, ReplacesTheLongerOfTwoNestedPasswordsCompletely) {
     AddressRedaction redaction;
     redaction.protect({QStringLiteral("rtsp://a:long@h/"), QStringLiteral("rtsp://a:longer@h/")});
     EXPECT_EQ(redaction.redact(QStringLiteral("x longer y")), QStringLiteral("x [withheld] y"));
@@ -100,7 +102,7 @@ TEST(AddressRedaction, KeepsEarlierAddressesProtected) {
               QStringLiteral("[withheld] [withheld]"));
 }
 
-TEST(AddressRedaction, TakesTextsThatAreNoAddresses) {
+TEST(AddressRedaction, AcceptsProtectedTextsThatAreNotAddresses) {
     AddressRedaction redaction;
     redaction.protect({QString(), QStringLiteral("@"), QStringLiteral("://@"),
                        QStringLiteral("rtsp://host/path"), QStringLiteral("nonsense")});
@@ -109,14 +111,19 @@ TEST(AddressRedaction, TakesTextsThatAreNoAddresses) {
 }
 
 struct Leak {
+    const char *name;
     const char *address; // protected, or null
     const char *text;
     const char *secret; // must not be in the result
 };
 
+void PrintTo(const Leak &leak, std::ostream *stream) {
+    *stream << leak.name;
+}
+
 class AddressRedactionLeak : public testing::TestWithParam<Leak> {};
 
-TEST_P(AddressRedactionLeak, IsStopped) {
+TEST_P(AddressRedactionLeak, IsPrevented) {
     AddressRedaction redaction;
     if (GetParam().address != nullptr)
         redaction.protect({QString::fromUtf8(GetParam().address)});
@@ -127,46 +134,59 @@ TEST_P(AddressRedactionLeak, IsStopped) {
 INSTANTIATE_TEST_SUITE_P(
     Mistyped, AddressRedactionLeak,
     testing::Values(
-        Leak{"rtsp//admin:hunter22@h/l", "Cannot open file 'rtsp//admin:hunter22@h/l'", "hunter22"},
-        Leak{"rtsp:/admin:hunter22@h/l", "Opening rtsp:/admin:hunter22@h/l", "hunter22"},
-        Leak{"rtsp:\\\\admin:hunter22@h", "Opening rtsp:\\\\admin:hunter22@h", "hunter22"},
-        Leak{"admin:hunter22@h/live", "Failed to open admin:hunter22@h/live.", "hunter22"},
-        Leak{"lavf://rtsp://u:hunter22@h/", "login u:hunter22", "hunter22"},
-        Leak{"rtsp://u:p@ss/word@h/", "Failed to resolve hostname ss: x", " ss:"},
-        Leak{"rtsp://u:hunter22@h/?x=a@b", "login hunter22", "hunter22"},
-        Leak{nullptr, "Opening 'rtsp://u:hun'ter2@h/l'", "ter2"},
-        Leak{nullptr, "rtsp://u:a<b>secret@h/", "secret"}));
+        Leak{"schemeWithoutColon", "rtsp//admin:hunter22@h/l",
+             "Cannot open file 'rtsp//admin:hunter22@h/l'", "hunter22"},
+        Leak{"schemeWithOneSlash", "rtsp:/admin:hunter22@h/l", "Opening rtsp:/admin:hunter22@h/l",
+             "hunter22"},
+        Leak{"schemeWithBackslashes", "rtsp:\\\\admin:hunter22@h",
+             "Opening rtsp:\\\\admin:hunter22@h", "hunter22"},
+        Leak{"missingScheme", "admin:hunter22@h/live", "Failed to open admin:hunter22@h/live.",
+             "hunter22"},
+        Leak{"twoSchemes", "lavf://rtsp://u:hunter22@h/", "login u:hunter22", "hunter22"},
+        Leak{"hostInsidePassword", "rtsp://u:p@ss/word@h/", "Failed to resolve hostname ss: x",
+             " ss:"},
+        Leak{"atSignInQuery", "rtsp://u:hunter22@h/?x=a@b", "login hunter22", "hunter22"},
+        Leak{"quoteInUnknownPassword", nullptr, "Opening 'rtsp://u:hun'ter2@h/l'", "ter2"},
+        Leak{"anglesInUnknownPassword", nullptr, "rtsp://u:a<b>secret@h/", "secret"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rewritten, AddressRedactionLeak,
-    testing::Values(Leak{"rtsp://u:hun\"ter22@h/", "url=\"rtsp://u:hun\\\"ter22@h/\"", "ter22"},
-                    Leak{"rtsp://u:pa\"ss\\w@h/", "{\"url\":\"pa\\\"ss\\\\w\"}", "ss\\\\w"},
-                    Leak{"rtsp://u:pässwort@h/", "p\\u00e4sswort p%C3%A4sswort pässwort", "sswort"},
-                    Leak{"rtsp://u:p%4Ass%2fw@h/", "p%4ass%2Fw", "ss%2F"},
-                    Leak{"rtsp://u:p@ss:w@h/", "p%40ss:w p@ss%3Aw", "ss"},
-                    Leak{"rtsp://u:p%2540ss@h/", "p@ss p%40ss p%2540ss", "ss"},
-                    Leak{"rtsp://u:pa ss@h/l", "Opening rtsp://u:pa ss@h/l failed", "ss@"},
-                    Leak{"rtsp://u:hun\nter22@h/", "\"ter22@h/\"", "ter22"},
-                    Leak{"rtsp://uu:hunter22@h/", "dXU6aHVudGVyMjI (no padding)", "dXU6"},
-                    Leak{"rtsp://u:hunter22@[fe80::1%25eth0]/x",
-                         "at rtsp://u:hunter22@[fe80::1%25eth0]/x", "fe80"},
-                    Leak{nullptr, "response=\"5f4dcc3b5aa765d61d8327deb882cf99\"", "5f4d"}));
+    testing::Values(
+        Leak{"escapedQuote", "rtsp://u:hun\"ter22@h/", "url=\"rtsp://u:hun\\\"ter22@h/\"", "ter22"},
+        Leak{"escapedBackslash", "rtsp://u:pa\"ss\\w@h/", "{\"url\":\"pa\\\"ss\\\\w\"}", "ss\\\\w"},
+        Leak{"nonAsciiPassword", "rtsp://u:pässwort@h/", "p\\u00e4sswort p%C3%A4sswort pässwort",
+             "sswort"},
+        Leak{"mixedCaseEscapes", "rtsp://u:p%4Ass%2fw@h/", "p%4ass%2Fw", "ss%2F"},
+        Leak{"colonAndAtSignInPassword", "rtsp://u:p@ss:w@h/", "p%40ss:w p@ss%3Aw", "ss"},
+        Leak{"doublyEscapedPassword", "rtsp://u:p%2540ss@h/", "p@ss p%40ss p%2540ss", "ss"},
+        Leak{"spaceInPassword", "rtsp://u:pa ss@h/l", "Opening rtsp://u:pa ss@h/l failed", "ss@"},
+        Leak{"lineBreakInPassword", "rtsp://u:hun\nter22@h/", "\"ter22@h/\"", "ter22"},
+        Leak{"base64WithoutPadding", "rtsp://uu:hunter22@h/", "dXU6aHVudGVyMjI (no padding)",
+             "dXU6"},
+        Leak{"scopedHost", "rtsp://u:hunter22@[fe80::1%25eth0]/x",
+             "at rtsp://u:hunter22@[fe80::1%25eth0]/x", "fe80"},
+        Leak{"digestResponse", nullptr, "response=\"5f4dcc3b5aa765d61d8327deb882cf99\"", "5f4d"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    InOtherPlaces, AddressRedactionLeak,
-    testing::Values(Leak{"rtsp://h/l?u=a&p=hunter22", "Playing: l?u=a&p=hunter22", "hunter22"},
-                    Leak{"rtsp://h/l?a:hunter22", "GET /l?a:hunter22", "hunter22"},
-                    Leak{"rtsp://h/l?password=hunter22,x=1", "password=hunter22 ok", "hunter22"},
-                    Leak{"rtsp://h/l;password=hunter22;x=1", "password=hunter22 ok", "hunter22"},
-                    Leak{"rtsp://tokentoken@h/", "the token is tokentoken", "tokentoken"},
-                    Leak{"rtsp://admin:admin@h/", "user admin rejected", "admin"}));
+    OutsideTheUserInfo, AddressRedactionLeak,
+    testing::Values(
+        Leak{"shortParameterName", "rtsp://h/l?u=a&p=hunter22", "Playing: l?u=a&p=hunter22",
+             "hunter22"},
+        Leak{"colonInQuery", "rtsp://h/l?a:hunter22", "GET /l?a:hunter22", "hunter22"},
+        Leak{"parameterBeforeComma", "rtsp://h/l?password=hunter22,x=1", "password=hunter22 ok",
+             "hunter22"},
+        Leak{"parameterBeforeSemicolon", "rtsp://h/l;password=hunter22;x=1", "password=hunter22 ok",
+             "hunter22"},
+        Leak{"userNameOnly", "rtsp://tokentoken@h/", "the token is tokentoken", "tokentoken"},
+        Leak{"passwordEqualToUserName", "rtsp://admin:admin@h/", "user admin rejected", "admin"}));
 
-INSTANTIATE_TEST_SUITE_P(ThatWouldDisturbANet, AddressRedactionLeak,
-                         testing::Values(Leak{"rtsp://u:rtsp@h/", "Opening rtsp://u:rtsp@h/", "@h"},
-                                         Leak{"rtsp://u:hori@h/",
+INSTANTIATE_TEST_SUITE_P(ConflictingWithAnotherSearch, AddressRedactionLeak,
+                         testing::Values(Leak{"passwordEqualToScheme", "rtsp://u:rtsp@h/",
+                                              "Opening rtsp://u:rtsp@h/", "@h"},
+                                         Leak{"passwordInsideHeaderName", "rtsp://u:hori@h/",
                                               "Authorization: Basic Zm9vOmJhcg==", "Zm9v"}));
 
-TEST(AddressRedaction, WithholdsAShortPasswordBesideAnyDelimiter) {
+TEST(AddressRedaction, WithholdsAShortPasswordNextToAnyDelimiter) {
     AddressRedaction redaction;
     redaction.protect({QStringLiteral("rtsp://u:12@h/")});
     EXPECT_EQ(redaction.redact(QStringLiteral("12; (12) [12] <12> 12& 12_x ?12 12, frame 1234")),
@@ -174,7 +194,7 @@ TEST(AddressRedaction, WithholdsAShortPasswordBesideAnyDelimiter) {
                              "[withheld]_x ?[withheld] [withheld], frame 1234"));
 }
 
-TEST(AddressRedaction, SearchesTextsThatAreNoValidUnicode) {
+TEST(AddressRedaction, SearchesTextsThatAreNotValidUnicode) {
     QString text = QStringLiteral(" rtsp://u:hunter22@h/ Authorization: Basic Zm9vOmJhcg==");
     text.prepend(QChar(0xD800));
     const QString result = redact(text);

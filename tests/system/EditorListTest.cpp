@@ -1,4 +1,4 @@
-// What the editor does with whole lists in its real window: files, saving, faults.
+// The editor window with whole camera lists: import and export, saving, and invalid entries.
 
 #include "system/harness/ColourBars.h"
 #include "system/harness/EditorFixture.h"
@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How many times Tab is pressed from the table to a button.
+// The number of Tab presses that lead from the table to each button.
 constexpr int removeButton = 2;
 constexpr int importButton = 5;
 constexpr int exportButton = 6;
@@ -27,12 +27,12 @@ class EditorListTest : public EditorFixture {
         ASSERT_TRUE(eventually(20s, [this] { return viewer->hasFocus(); }));
         openEditor();
     }
-    /// Presses a button of the editor from its table, by keys alone.
+    /// Presses a button of the editor with the keyboard, starting from the table.
     void pressButton(int button) {
         press(QStringLiteral("Tab"), button);
         keyboard.press(QStringLiteral("space"));
     }
-    /// Answers a file panel with a path; the keyboard is back in the editor then.
+    /// Enters a path in a file panel, and waits until the editor has the keyboard focus again.
     void chooseFile(const QString &title, const QString &path) {
         ASSERT_TRUE(dialogAppears(title));
         keyboard.press(QStringLiteral("ctrl+a"));
@@ -40,12 +40,12 @@ class EditorListTest : public EditorFixture {
         keyboard.press(QStringLiteral("Return"));
         ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus(); }))
             << "the panel does not close";
-        // The toolkit hears a moment later that the keys are the editor's again.
-        ASSERT_TRUE(eventually(20s, [this] { return aButtonHasTheKeys(); }));
+        // Qt learns of the focus change slightly later.
+        ASSERT_TRUE(eventually(20s, [this] { return aButtonHasTheFocus(); }));
     }
-    /// Whether one of the buttons at the left is drawn as the one that has the keys: with a blue
-    /// edge.
-    [[nodiscard]] bool aButtonHasTheKeys() const {
+    /// Whether one of the buttons on the left is drawn with the blue edge that marks the keyboard
+    /// focus.
+    [[nodiscard]] bool aButtonHasTheFocus() const {
         const QRect window = desktop.x().geometry(editor).value_or(QRect());
         const QImage row = screen.area(QRect(window.left(), window.bottom() - 59, 600, 1));
         for (int x = 0; x < row.width(); ++x) {
@@ -55,28 +55,28 @@ class EditorListTest : public EditorFixture {
         }
         return false;
     }
-    /// Whether there is an insertion point, or selected text, in a field of the selected row.
-    [[nodiscard]] bool aFieldHasTheKeys() const {
-        const auto row = houseColouredRow();
+    /// Whether a field of the selected row shows an insertion point or selected text.
+    [[nodiscard]] bool aFieldHasTheFocus() const {
+        const auto row = accentColouredRow();
         if (!row)
             return false;
-        // Along the middle of the row: its name's field, and its address's.
+        // The fields for the name and the address, along the middle of the row.
         for (const auto &[from, to] : {std::pair(50, 210), std::pair(252, 790)}) {
             const QImage line = screen.area(QRect(row->x() + from, row->y() + 21, to - from, 1));
             for (int x = 0; x < line.width(); ++x) {
-                if (colourDistance(line.pixelColor(x, 0), houseColour) <= 2)
+                if (colourDistance(line.pixelColor(x, 0), accentColour) <= 2)
                     return true;
             }
         }
         return false;
     }
-    /// Out of a row of buttons and back into the table.
+    /// Moves the keyboard focus from a button back to the table.
     void backToTable(int button) { press(QStringLiteral("shift+Tab"), button); }
 
     QTemporaryDir folder;
 };
 
-TEST_F(EditorListTest, ExportedRemovedAndImportedListIsTheSame) {
+TEST_F(EditorListTest, ExportedListIsRestoredByImport) {
     const QList<ListedCamera> listed{
         {QStringLiteral("Tür"), QStringLiteral("rtsp://u:p%40ss@127.0.0.1:9/door")},
         {QStringLiteral("Cot"), QStringLiteral("rtsp://[::1]:9/cot?profile=1")},
@@ -95,21 +95,21 @@ TEST_F(EditorListTest, ExportedRemovedAndImportedListIsTheSame) {
 
     backToTable(exportButton);
     keyboard.press(QStringLiteral("Delete"));
-    pressButton(removeButton); // the last but one, after which the table has the keyboard
+    pressButton(removeButton); // leaves one row, and the table gets the focus
     keyboard.press(QStringLiteral("Return"));
     ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
     EXPECT_EQ(storedNames(), QStringList(names.last()));
 
     ASSERT_NO_FATAL_FAILURE(openEditor());
-    pressButton(importButton - 1); // "Remove" is disabled, and passed over
+    pressButton(importButton - 1); // Tab skips "Remove", which is disabled
     ASSERT_NO_FATAL_FAILURE(chooseFile(QStringLiteral("Import Camera List"), path));
-    keyboard.press(QStringLiteral("Return")); // saves, also from a button that is none of the two
+    keyboard.press(QStringLiteral("Return")); // saves, although another button has the focus
     ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
     EXPECT_EQ(storedNames(), names);
     EXPECT_EQ(storedAddresses(), addresses);
 }
 
-TEST_F(EditorListTest, BadAddressPutsTheInsertionPointIntoItsCell) {
+TEST_F(EditorListTest, InvalidAddressIsOpenedForEditingAfterTheAlert) {
     ASSERT_NO_FATAL_FAILURE(
         openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/")},
                       {QStringLiteral("Two"), QStringLiteral("http://127.0.0.1:9/")},
@@ -118,15 +118,15 @@ TEST_F(EditorListTest, BadAddressPutsTheInsertionPointIntoItsCell) {
     ASSERT_TRUE(dialogAppears());
     keyboard.press(QStringLiteral("Return"));
     ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus(); }));
-    ASSERT_TRUE(eventually(20s, [this] { return aFieldHasTheKeys(); }));
-    type(QStringLiteral("rtsp://127.0.0.1:9/two")); // over the whole text, which is selected
+    ASSERT_TRUE(eventually(20s, [this] { return aFieldHasTheFocus(); }));
+    type(QStringLiteral("rtsp://127.0.0.1:9/two")); // replaces the whole text, which is selected
     press(QStringLiteral("Return"), 2);
     ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
     EXPECT_EQ(storedAddresses().at(1), QStringLiteral("rtsp://127.0.0.1:9/two"));
     EXPECT_EQ(storedNames().at(1), QStringLiteral("Two"));
 }
 
-TEST_F(EditorListTest, SavingWhileACameraPlaysShowsItAgain) {
+TEST_F(EditorListTest, SavingWhileACameraPlaysReloadsIt) {
     ASSERT_TRUE(startListedCamera());
     startViewerAndWaitForPicture();
     ASSERT_NO_FATAL_FAILURE(openEditor());
@@ -143,14 +143,14 @@ TEST_F(EditorListTest, SavingWhileACameraPlaysShowsItAgain) {
     EXPECT_TRUE(pictureFillsTheWindow());
 }
 
-TEST_F(EditorListTest, SavingInBackOffShowsTheNewAddressAtOnce) {
+TEST_F(EditorListTest, SavingDuringBackOffLoadsTheNewAddressAtOnce) {
     CameraProcess *camera = startCamera();
     ASSERT_TRUE(camera);
     ASSERT_TRUE(camera->command("refuse").startsWith(QLatin1String("ok")));
     const QString wrong = QStringLiteral("rtsp://127.0.0.1:%1/").arg(camera->port());
     home.writeCameras({{QStringLiteral("Yard"), wrong}});
     startViewer();
-    // By now the next attempt is seconds away.
+    // The next attempt is several seconds away now.
     ASSERT_TRUE(viewer->waitForLog(QStringLiteral("default"), QStringLiteral("playback"),
                                    QStringLiteral("Scheduling recovery 4 in .*"), 60s));
     camera->command("accept");
@@ -166,7 +166,7 @@ TEST_F(EditorListTest, SavingInBackOffShowsTheNewAddressAtOnce) {
     EXPECT_EQ(storedAddresses(), QStringList(camera->url()));
 }
 
-TEST_F(EditorListTest, KeysAloneReorderAndSave) {
+TEST_F(EditorListTest, ListCanBeReorderedAndSavedByKeyboardAlone) {
     ASSERT_NO_FATAL_FAILURE(
         openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
                       {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
@@ -178,7 +178,7 @@ TEST_F(EditorListTest, KeysAloneReorderAndSave) {
               (QStringList{QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("One")}));
 }
 
-TEST_F(EditorListTest, EditGoesOnAfterAVisitToAnotherWindow) {
+TEST_F(EditorListTest, EditContinuesAfterSwitchingToAnotherWindowAndBack) {
     ASSERT_NO_FATAL_FAILURE(
         openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")}}));
     keyboard.press(QStringLiteral("F2"));
@@ -186,14 +186,14 @@ TEST_F(EditorListTest, EditGoesOnAfterAVisitToAnotherWindow) {
     ASSERT_TRUE(startWhiteWindow(QRect(0, 0, 200, 150)));
     ASSERT_TRUE(eventually(20s, [this] { return !editorHasFocus(); }));
     xdotool(desktop, {QStringLiteral("windowactivate"), QString::number(editor)});
-    ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus() && aFieldHasTheKeys(); }));
+    ASSERT_TRUE(eventually(20s, [this] { return editorHasFocus() && aFieldHasTheFocus(); }));
     type(QStringLiteral("Door"));
     press(QStringLiteral("Return"), 2);
     ASSERT_TRUE(eventually(20s, [this] { return editorIsClosed(); }));
     EXPECT_EQ(storedNames(), QStringList(QStringLiteral("Front Door")));
 }
 
-TEST_F(EditorListTest, CancelledDragLeavesTheRowsAndTheKeys) {
+TEST_F(EditorListTest, CancelledDragKeepsTheOrderAndTheKeyboardFocus) {
     ASSERT_NO_FATAL_FAILURE(
         openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
                       {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
@@ -207,7 +207,7 @@ TEST_F(EditorListTest, CancelledDragLeavesTheRowsAndTheKeys) {
     pointer.release();
     ASSERT_TRUE(eventually(20s, [&] { return !gapIsMarked(first, 1); }));
     ASSERT_FALSE(editorIsClosed());
-    // The handle was pressed, yet the keys mean the row's name.
+    // The pointer pressed the row's handle, but F2 must still edit the row's name.
     keyboard.press(QStringLiteral("F2"));
     type(QStringLiteral("Third"));
     press(QStringLiteral("Return"), 2);
@@ -216,7 +216,7 @@ TEST_F(EditorListTest, CancelledDragLeavesTheRowsAndTheKeys) {
               (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Third")}));
 }
 
-TEST_F(EditorListTest, FirstRowIsDraggedBelowTheLast) {
+TEST_F(EditorListTest, FirstRowCanBeDraggedBelowTheLast) {
     ASSERT_NO_FATAL_FAILURE(
         openEditorOn({{QStringLiteral("One"), QStringLiteral("rtsp://127.0.0.1:9/1")},
                       {QStringLiteral("Two"), QStringLiteral("rtsp://127.0.0.1:9/2")},
@@ -226,9 +226,9 @@ TEST_F(EditorListTest, FirstRowIsDraggedBelowTheLast) {
     pointer.press();
     pointer.glideTo(handle(first, 4), 20);
     pointer.release();
-    // It stays selected in its new place.
+    // The row stays selected in its new position.
     EXPECT_TRUE(eventually(20s, [&] {
-        const auto row = houseColouredRow();
+        const auto row = accentColouredRow();
         return row && row->y() > first.y() + 80;
     }));
     keyboard.press(QStringLiteral("Return"));
@@ -237,7 +237,7 @@ TEST_F(EditorListTest, FirstRowIsDraggedBelowTheLast) {
               (QStringList{QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("One")}));
 }
 
-TEST_F(EditorListTest, SchemeInCapitalsIsStoredAsTypedAndPlays) {
+TEST_F(EditorListTest, UpperCaseSchemeIsStoredAsTypedAndPlays) {
     CameraProcess *camera = startCamera();
     ASSERT_TRUE(camera);
     const QString address = QStringLiteral("RTSP") + camera->url().sliced(4);
@@ -252,8 +252,8 @@ TEST_F(EditorListTest, SchemeInCapitalsIsStoredAsTypedAndPlays) {
     EXPECT_TRUE(pictureFillsTheWindow());
 }
 
-/// Told to end in the middle of what the editor does, the program ends in order, and the list is
-/// what it was.
+/// A program that is terminated while the editor is in use exits cleanly and leaves the stored list
+/// unchanged.
 class QuitInEditorTest : public EditorListTest {
   protected:
     void SetUp() override {
@@ -262,7 +262,7 @@ class QuitInEditorTest : public EditorListTest {
                       {QStringLiteral("Two"), QStringLiteral("http://127.0.0.1:9/2")}});
         before = home.readDataFile(QStringLiteral("cameras.json"));
     }
-    void quitsInOrder() {
+    void expectOrderlyExit() {
         viewer->process().sendSignal(SIGTERM);
         EXPECT_TRUE(viewer->exitsInOrder(10s));
         EXPECT_EQ(home.readDataFile(QStringLiteral("cameras.json")), before);
@@ -270,31 +270,31 @@ class QuitInEditorTest : public EditorListTest {
     QByteArray before;
 };
 
-TEST_F(QuitInEditorTest, WhileTyping) {
+TEST_F(QuitInEditorTest, ProgramExitsWhileTheUserTypes) {
     keyboard.press(QStringLiteral("F2"));
     type(QStringLiteral("Half a na"));
-    quitsInOrder();
+    expectOrderlyExit();
 }
 
-TEST_F(QuitInEditorTest, WhileAnAlertIsOpen) {
+TEST_F(QuitInEditorTest, ProgramExitsWhileAnAlertIsOpen) {
     keyboard.press(QStringLiteral("Return"));
     ASSERT_TRUE(dialogAppears());
-    quitsInOrder();
+    expectOrderlyExit();
 }
 
-TEST_F(QuitInEditorTest, WhileAFilePanelIsOpen) {
+TEST_F(QuitInEditorTest, ProgramExitsWhileAFilePanelIsOpen) {
     pressButton(importButton);
     ASSERT_TRUE(dialogAppears(QStringLiteral("Import Camera List")));
-    quitsInOrder();
+    expectOrderlyExit();
 }
 
-TEST_F(QuitInEditorTest, InTheMiddleOfADrag) {
+TEST_F(QuitInEditorTest, ProgramExitsDuringADrag) {
     const QPoint first = selectedRow();
     pointer.moveTo(handle(first, 0));
     pointer.press();
     pointer.glideTo(handle(first, 1) + QPoint(30, 6), 20);
     ASSERT_TRUE(eventually(20s, [&] { return gapIsMarked(first, 2); }));
-    quitsInOrder();
+    expectOrderlyExit();
     pointer.release();
 }
 

@@ -1,4 +1,5 @@
-// Starting the program again while it runs: by command, and over the session bus as menus do.
+// Starting the program while it is already running: as a command, and over the session bus as
+// desktop menus do.
 
 #include "fakes/PrivateBus.h"
 #include "system/harness/ChildProcess.h"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 
 const QString busName = QStringLiteral("com.tandrel.Lumvik");
 
-/// Listens to what programs ask of the window manager.
+/// Records the activation requests that programs send to the window manager.
 class ActivationRequests {
   public:
     explicit ActivationRequests(const QString &display)
@@ -45,8 +46,8 @@ class ActivationRequests {
                                      XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection.get());
     }
-    /// The latest time, in the server's milliseconds, with which `window` has asked to become the
-    /// active one; 0 when it has not.
+    /// The latest time stamp, in milliseconds of the X server, with which `window` asked to be
+    /// activated. 0 when it never did.
     [[nodiscard]] std::uint32_t latest(xcb_window_t window) {
         using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
         while (const Event event{xcb_poll_for_event(m_connection.get()), &std::free}) {
@@ -67,20 +68,22 @@ class ActivationRequests {
     QHash<xcb_window_t, std::uint32_t> m_latest;
 };
 
-/// Without a session bus. The list is empty: no camera is needed to come to the front.
+/// Runs without a session bus and with an empty camera list, since no camera is needed to bring a
+/// window to the front.
 class SecondStartTest : public EditorFixture {
   protected:
     void start() {
         ASSERT_NO_FATAL_FAILURE(startViewer());
         ASSERT_TRUE(eventually(20s, [this] { return viewer->hasFocus(); }));
-        // Only when it hears that its window is on the screen, and before it draws, it asks to be
-        // the active one; that would bring a window back that has been minimised meanwhile.
+        // The viewer asks to be activated when its window is mapped, before it draws. A late
+        // request would restore a window that a test has minimised meanwhile.
         const auto showsText = [](const QImage &picture) {
             return testing::AssertionResult(shareOfLightPixels(picture, picture.rect(), 60) > 0);
         };
-        ASSERT_TRUE(screen.waitUntil(viewer->window(), showsText, 20s)) << "it does not draw";
+        ASSERT_TRUE(screen.waitUntil(viewer->window(), showsText, 20s))
+            << "the viewer does not draw";
     }
-    /// Covers the viewer with a window of another program, which has the keyboard then.
+    /// Covers the viewer with a window of another program, which takes the keyboard focus.
     void cover() {
         ASSERT_TRUE(startWhiteWindow(desktop.area()));
         ASSERT_TRUE(eventually(20s, [this] { return whiteWindow->hasFocus(); }));
@@ -96,7 +99,7 @@ class SecondStartTest : public EditorFixture {
         return came ? testing::AssertionSuccess()
                     : testing::AssertionFailure() << "the viewer stays behind";
     }
-    /// Starts the program another time.
+    /// Starts a second instance.
     [[nodiscard]] testing::AssertionResult
     startAgain(const QStringList &arguments = {}, const ViewerProcess::Variables &variables = {}) {
         QProcessEnvironment environment = home.environment(desktop.environment());
@@ -105,8 +108,8 @@ class SecondStartTest : public EditorFixture {
         second = std::make_unique<ChildProcess>(QStringLiteral("the second viewer"), environment);
         return second->start(QStringLiteral(LUMVIK_VIEWER_PROGRAM), arguments);
     }
-    /// Waits for the second start to hand over and end.
-    void expectSecondEnds(int status = 0) {
+    /// Waits until the second instance has handed over its request and exited.
+    void expectSecondInstanceEnds(int status = 0) {
         ASSERT_TRUE(second->waitForExit(30s));
         EXPECT_EQ(second->exitStatus(), status)
             << second->standardError().join(u'\n').toStdString();
@@ -116,53 +119,53 @@ class SecondStartTest : public EditorFixture {
     std::unique_ptr<ChildProcess> second;
 };
 
-TEST_F(SecondStartTest, BringsTheFirstWindowToTheFront) {
+TEST_F(SecondStartTest, BringsTheRunningInstanceToTheFront) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(cover());
     ASSERT_TRUE(startAgain());
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     EXPECT_TRUE(comesToTheFront());
     ASSERT_NO_FATAL_FAILURE(endViewer());
 }
 
-TEST_F(SecondStartTest, BringsAMinimisedWindowBack) {
+TEST_F(SecondStartTest, RestoresTheMinimisedWindow) {
     ASSERT_NO_FATAL_FAILURE(start());
     xdotool(desktop, {QStringLiteral("windowminimize"), QString::number(viewer->window())});
     ASSERT_TRUE(eventually(20s, [this] { return !desktop.x().isViewable(viewer->window()); }));
     ASSERT_TRUE(startAgain());
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     EXPECT_TRUE(comesToTheFront());
 }
 
-TEST_F(SecondStartTest, EndsTheBusyPointerOfItsLauncher) {
+TEST_F(SecondStartTest, HandsOverTheStartupIdOfItsLauncher) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(cover());
-    // A real time, a little ago: a window manager that compares it lets the window come.
+    // The startup ID contains a time stamp, as that of a launcher does.
     ASSERT_TRUE(startAgain({}, {{QStringLiteral("DESKTOP_STARTUP_ID"),
                                  QStringLiteral("panel \"1\"_TIME4294967295")}}));
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     EXPECT_TRUE(comesToTheFront());
 }
 
-TEST_F(SecondStartTest, OpensTheListOfCamerasInTheFirst) {
+TEST_F(SecondStartTest, OpensTheEditorInTheRunningInstance) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(startAgain({QStringLiteral("--camera-addresses")}));
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     ASSERT_NO_FATAL_FAILURE(waitForEditor());
-    // Once more, with the editor open: it is the one that has the keyboard afterwards.
+    // With the editor open, a second start gives the keyboard focus to the editor.
     ASSERT_NO_FATAL_FAILURE(cover());
     ActivationRequests requests(desktop.display());
     ASSERT_TRUE(startAgain());
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     EXPECT_TRUE(eventually(20s, [this] { return editorHasFocus(); }));
     EXPECT_TRUE(isInFront());
-    // Window managers that are strict about it turn down what is older than the window that they
-    // have just activated.
+    // Strict window managers reject an activation request that is older than the window they
+    // activated last.
     EXPECT_GT(requests.latest(viewer->window()), 0U);
     EXPECT_GE(requests.latest(editor), requests.latest(viewer->window()));
 }
 
-TEST_F(SecondStartTest, TheFirstStartOpensTheListItself) {
+TEST_F(SecondStartTest, FirstInstanceOpensTheEditorItself) {
     viewer = std::make_unique<ViewerProcess>(desktop, home);
     ASSERT_TRUE(viewer->process().start(QStringLiteral(LUMVIK_VIEWER_PROGRAM),
                                         {QStringLiteral("--camera-addresses")}));
@@ -170,7 +173,7 @@ TEST_F(SecondStartTest, TheFirstStartOpensTheListItself) {
     ASSERT_NO_FATAL_FAILURE(waitForEditor());
 }
 
-TEST_F(SecondStartTest, AfterAKillTheProgramStartsAnew) {
+TEST_F(SecondStartTest, StartsNormallyAfterTheRunningInstanceWasKilled) {
     ASSERT_NO_FATAL_FAILURE(start());
     viewer->process().sendSignal(SIGKILL);
     ASSERT_TRUE(viewer->process().waitForExit(20s));
@@ -178,7 +181,7 @@ TEST_F(SecondStartTest, AfterAKillTheProgramStartsAnew) {
     ASSERT_NO_FATAL_FAILURE(endViewer());
 }
 
-TEST_F(SecondStartTest, OneThatIsEndingIsFollowedByTheNext) {
+TEST_F(SecondStartTest, TakesOverFromAnInstanceThatIsTerminating) {
     ASSERT_NO_FATAL_FAILURE(start());
     viewer->process().sendSignal(SIGTERM);
     std::unique_ptr<ViewerProcess> first = std::move(viewer);
@@ -186,7 +189,7 @@ TEST_F(SecondStartTest, OneThatIsEndingIsFollowedByTheNext) {
     EXPECT_TRUE(first->exitsInOrder(20s));
 }
 
-TEST_F(SecondStartTest, OneThatTheUserQuitsIsFollowedByTheNext) {
+TEST_F(SecondStartTest, TakesOverFromAnInstanceThatTheUserQuits) {
     ASSERT_NO_FATAL_FAILURE(start());
     keyboard.press(QStringLiteral("ctrl+q"));
     std::unique_ptr<ViewerProcess> first = std::move(viewer);
@@ -194,7 +197,7 @@ TEST_F(SecondStartTest, OneThatTheUserQuitsIsFollowedByTheNext) {
     EXPECT_TRUE(first->exitsInOrder(20s));
 }
 
-TEST_F(SecondStartTest, SaysSoWhenTheFirstDoesNotRespond) {
+TEST_F(SecondStartTest, ReportsThatTheRunningInstanceDoesNotRespond) {
     ASSERT_NO_FATAL_FAILURE(start());
     viewer->process().sendSignal(SIGSTOP);
     ASSERT_TRUE(startAgain());
@@ -216,16 +219,16 @@ TEST_F(SecondStartTest, SaysSoWhenTheFirstDoesNotRespond) {
         QStringLiteral("Lumvik is already running, but does not respond.")));
 }
 
-TEST_F(SecondStartTest, AWrongCommandLineDisturbsNobody) {
+TEST_F(SecondStartTest, InvalidCommandLineDoesNotDisturbTheRunningInstance) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(cover());
     ASSERT_TRUE(startAgain({QStringLiteral("rtsp://user:Secret@127.0.0.1/")}));
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds(2));
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds(2));
     EXPECT_FALSE(second->standardError().join(u'\n').contains(QStringLiteral("Secret")));
     EXPECT_FALSE(isInFront());
 }
 
-/// With a session bus of the test's own.
+/// Runs with a private session bus.
 class SessionBusTest : public SecondStartTest {
   protected:
     void SetUp() override {
@@ -259,14 +262,14 @@ class SessionBusTest : public SecondStartTest {
     std::optional<QDBusConnection> desktopConnection;
 };
 
-TEST_F(SessionBusTest, TheDesktopBringsTheWindowToTheFront) {
+TEST_F(SessionBusTest, ActivateCallBringsTheWindowToTheFront) {
     ASSERT_NO_FATAL_FAILURE(startWithName());
     ASSERT_NO_FATAL_FAILURE(cover());
     ASSERT_NO_FATAL_FAILURE(call(QStringLiteral("Activate"), {QVariantMap()}));
     EXPECT_TRUE(comesToTheFront());
 }
 
-TEST_F(SessionBusTest, TheDesktopsActionOpensTheList) {
+TEST_F(SessionBusTest, CameraAddressesActionOpensTheEditor) {
     ASSERT_NO_FATAL_FAILURE(startWithName());
     ASSERT_NO_FATAL_FAILURE(
         call(QStringLiteral("ActivateAction"),
@@ -274,8 +277,8 @@ TEST_F(SessionBusTest, TheDesktopsActionOpensTheList) {
     ASSERT_NO_FATAL_FAILURE(waitForEditor());
 }
 
-TEST_F(SessionBusTest, TheDesktopsActionChecksForUpdates) {
-    // Where there is no network, the answer comes at once.
+TEST_F(SessionBusTest, CheckForUpdatesActionStartsACheck) {
+    // Without a network the check fails at once.
     if (const QString obstacle = NetworkNamespace::obstacle(); !obstacle.isNull())
         GTEST_SKIP() << obstacle.toStdString();
     NetworkNamespace network;
@@ -286,50 +289,50 @@ TEST_F(SessionBusTest, TheDesktopsActionChecksForUpdates) {
         call(QStringLiteral("ActivateAction"),
              {QStringLiteral("check-for-updates"), QVariantList(), QVariantMap()}));
     EXPECT_TRUE(dialogAppears());
-    viewer.reset(); // before its network
+    viewer.reset(); // must end before its network does
 }
 
-TEST_F(SessionBusTest, ASecondStartIsTheSameWithABus) {
+TEST_F(SessionBusTest, SecondStartBringsTheRunningInstanceToTheFront) {
     ASSERT_NO_FATAL_FAILURE(startWithName());
     ASSERT_NO_FATAL_FAILURE(cover());
     ASSERT_TRUE(startAgain());
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     EXPECT_TRUE(comesToTheFront());
 }
 
-TEST_F(SessionBusTest, TheNameGoesWithTheProgram) {
+TEST_F(SessionBusTest, BusNameIsReleasedOnExit) {
     ASSERT_NO_FATAL_FAILURE(startWithName());
     ASSERT_NO_FATAL_FAILURE(endViewer());
     EXPECT_TRUE(eventually(20s, [this] { return !nameIsOwned(); }));
 }
 
-/// The session bus accepts connections, and is silent from then on.
-class UnresponsiveBusTest : public SecondStartTest {
+/// The session bus accepts connections but never replies.
+class UnresponsiveSessionBusTest : public SecondStartTest {
   protected:
-    void offerDeafBus() {
-        ASSERT_TRUE(deaf.listen(folder.filePath(QStringLiteral("bus"))));
+    void offerUnresponsiveBus() {
+        ASSERT_TRUE(unresponsiveBus.listen(folder.filePath(QStringLiteral("bus"))));
         viewerVariables.append({QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                                QStringLiteral("unix:path=") + deaf.fullServerName()});
+                                QStringLiteral("unix:path=") + unresponsiveBus.fullServerName()});
     }
 
   private:
     const QTemporaryDir folder;
-    QLocalServer deaf;
+    QLocalServer unresponsiveBus;
 };
 
-TEST_F(UnresponsiveBusTest, ADeafSessionBusHoldsNobodyUp) {
-    ASSERT_NO_FATAL_FAILURE(offerDeafBus());
+TEST_F(UnresponsiveSessionBusTest, SecondStartIsNotDelayed) {
+    ASSERT_NO_FATAL_FAILURE(offerUnresponsiveBus());
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(startAgain({QStringLiteral("--camera-addresses")}));
-    ASSERT_NO_FATAL_FAILURE(expectSecondEnds());
+    ASSERT_NO_FATAL_FAILURE(expectSecondInstanceEnds());
     ASSERT_NO_FATAL_FAILURE(waitForEditor());
     ASSERT_NO_FATAL_FAILURE(endViewer());
 }
 
-TEST_F(UnresponsiveBusTest, ADeafSessionBusHoldsNobodyUpWhoTakesNoName) {
-    ASSERT_NO_FATAL_FAILURE(offerDeafBus());
+TEST_F(UnresponsiveSessionBusTest, StartWithoutABusNameIsNotDelayed) {
+    ASSERT_NO_FATAL_FAILURE(offerUnresponsiveBus());
     viewerVariables.append({QStringLiteral("LUMVIK_SESSION_BUS"), QStringLiteral("no")});
-    // The toolkit would wait for the bus for longer than a start may take.
+    // Qt would wait for the bus for longer than a start may take.
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(endViewer());
 }
