@@ -1,8 +1,10 @@
-// How fast the editor of the camera list is with long lists: what passes until it is drawn for the
-// first time, for each step of scrolling, for sorting, and for checking and storing the list. On a
-// platform without a display, drawn by the processor; the figures are medians, in milliseconds.
+// Measures the speed of the camera-list editor with long lists:
 //
 //   lumvik-editor-speed [ROWS...]
+//
+// The program prints how long it takes to open and draw the editor, to scroll by one step, to sort
+// the list, and to check and store it. The figures are medians in milliseconds. The editor is drawn
+// in software on Qt's "offscreen" platform.
 
 #include "app/MessageBoxAlerts.h"
 #include "app/QtFilePanels.h"
@@ -28,7 +30,7 @@ namespace {
 CameraList camerasOf(int rows) {
     CameraList cameras;
     for (int row = 0; row < rows; ++row) {
-        // Not in order, or there would be nothing to sort.
+        // The list must not be in order, so that sorting has work to do.
         const int number = (row * 7919) % rows;
         cameras.append({.name = QStringLiteral("Camera %1").arg(number),
                         .url = QStringLiteral("rtsp://user:pass%1@192.0.2.%2:554/live")
@@ -81,7 +83,7 @@ class Editor {
         for (int step = 0; step < 100; ++step) {
             QElapsedTimer timer;
             timer.start();
-            bar->setValue(bar->value() + 120); // a notch of a mouse wheel
+            bar->setValue(bar->value() + 120); // one notch of a mouse wheel
             draw();
             m_figures.scrolling.push_back(since(timer));
         }
