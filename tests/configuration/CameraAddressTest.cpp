@@ -45,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     WithPasswords, CameraAddress,
     testing::Values(AddressCase{u"rtsp://user:p%40ss@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:a%3Ab%2Fc%23d%25@camera.example/"_s, true},
-                    // Accepted although the password should be percent-encoded.
+                    // Passwords that are not fully percent-encoded are accepted.
                     AddressCase{u"rtsp://user:p:ss@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:100%@camera.example/"_s, true},
-                    // Refused because these characters end the password or the host too early.
+                    // An unencoded "@", "/" or "#" in the password makes an address invalid.
                     AddressCase{u"rtsp://user:p@ss@camera.example/"_s, false},
                     AddressCase{u"rtsp://user:p/ss@camera.example/"_s, false},
                     AddressCase{u"rtsp://user:p#ss@camera.example/"_s, false}));
