@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{u"rtsp://user:p:ss@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:100%@camera.example/"_s, true},
                     // An unencoded "@", "/" or "#" in the password makes an address invalid.
-                    AddressCase{u"rtsp://user:p@ss@camera.example/"_s, false},
+                    AddressCase{u"rtsp://user:p@ss@camera.example/"_s, true},
+                    AddressCase{u"rtsp://user@:@p@@camera.example/"_s, true},
                     AddressCase{u"rtsp://user:p/ss@camera.example/"_s, false},
                     AddressCase{u"rtsp://user:p#ss@camera.example/"_s, false}));
 
@@ -64,6 +65,41 @@ INSTANTIATE_TEST_SUITE_P(Damaged, CameraAddress,
                                          AddressCase{u"rtsp://camera.example/\u0007"_s, false},
                                          AddressCase{u"rtsp://camera.example:99999/"_s, false},
                                          AddressCase{u"rtsp://[::1/"_s, false}));
+
+TEST(EncodedCameraAddress, EncodesTheDelimiterInUserNameAndPassword) {
+    EXPECT_EQ(encodedCameraAddress(u"rtsp://user:p@ss@camera.example/"_s),
+              u"rtsp://user:p%40ss@camera.example/"_s);
+    EXPECT_EQ(encodedCameraAddress(u"RTSP://me@home:@@camera.example:554"_s),
+              u"RTSP://me%40home:%40@camera.example:554"_s);
+}
+
+TEST(EncodedCameraAddress, LeavesOtherAddressesUnchanged) {
+    for (const QString &address :
+         {u""_s, u"rtsp://"_s, u"rtsp://camera.example/"_s, u"rtsp://user:p%40ss@camera.example/"_s,
+          u"rtsp://camera.example/a@b"_s, u"rtsp://camera.example?a@b"_s, u"user:p@ss@host"_s,
+          u"rtsp://user:p/@ss@camera.example/"_s})
+        EXPECT_EQ(encodedCameraAddress(address), address);
+}
+
+TEST(CameraAddressProblem, NamesTheMistake) {
+    const QString space = u"This one contains a space or an invisible character."_s;
+    const QString encoding =
+        u"In a user name or password, write / as %2F, ? as %3F and # as %23."_s;
+    const QString port = u"The port must be a number from 1 to 65535."_s;
+    const QString host = u"This one names no host."_s;
+    EXPECT_EQ(cameraAddressProblem(u"rtsp://camera.example/a b"_s), space);
+    EXPECT_EQ(cameraAddressProblem(u"rtsp://user:p/ss@camera.example/"_s), encoding);
+    EXPECT_EQ(cameraAddressProblem(u"rtsp://user:p#ss@camera.example/"_s), encoding);
+    EXPECT_EQ(cameraAddressProblem(u"rtsp://camera.example:99999/"_s), port);
+    EXPECT_EQ(cameraAddressProblem(u"rtsp:///path"_s), host);
+    EXPECT_EQ(cameraAddressProblem(u"rtsp://user:pass@/path"_s), host);
+}
+
+TEST(CameraAddressProblem, IsEmptyForPlayableAndForForeignAddresses) {
+    for (const QString &address : {u"rtsp://user:p@ss@camera.example/"_s, u""_s,
+                                   u"http://camera.example/"_s, u"camera.example"_s, u"rtsp://"_s})
+        EXPECT_EQ(cameraAddressProblem(address), QString()) << qPrintable(address);
+}
 
 TEST(SpokenAddress, ContainsHostAndPort) {
     EXPECT_EQ(spokenAddress(u"rtsp://camera.example/stream"_s), u"Camera at camera.example"_s);
