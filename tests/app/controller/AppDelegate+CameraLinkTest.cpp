@@ -1,0 +1,102 @@
+#include "ControllerFixture.h"
+
+namespace lumvik::test {
+namespace {
+
+using testing::ElementsAre;
+
+class CameraLinkTest : public ControllerFixture {
+  protected:
+    CameraLinkTest() {
+        cameraLinks.areEnabled = true;
+        // The events are recorded among the calls to the engine, to compare their order.
+        cameraLinks.eventHandler = [this](const std::string &event) {
+            m_callsBefore[event] = static_cast<std::ptrdiff_t>(mpv.texts().size());
+        };
+    }
+    ~CameraLinkTest() override { cameraLinks.eventHandler = nullptr; }
+
+    /// How many calls to the engine there were when `event` happened.
+    [[nodiscard]] std::ptrdiff_t callsBefore(const std::string &event) {
+        EXPECT_TRUE(m_callsBefore.count(event) > 0) << event;
+        return m_callsBefore[event];
+    }
+
+  private:
+    std::map<std::string, std::ptrdiff_t> m_callsBefore;
+};
+
+TEST_F(CameraLinkTest, EngineGetsTheAddressOfTheLink) {
+    launchAndPlay(threeCameras());
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/front"));
+    EXPECT_GE(mpv.position("mpv_command(core 1, loadfile, rtsp://127.0.0.1:4000/1, replace)"), 0);
+    for (const std::string &call : mpv.texts())
+        EXPECT_EQ(call.find("camera.example"), std::string::npos) << call;
+}
+
+TEST_F(CameraLinkTest, EngineConnectsItselfIfNoLinkCanBeOpened) {
+    cameraLinks.areEnabled = false;
+    launchAndPlay(threeCameras());
+    EXPECT_GE(mpv.position("mpv_command(core 1, loadfile, "
+                           "rtsp://viewer:s3cret%40word@camera.example/front, replace)"),
+              0);
+}
+
+// Otherwise the engine would report the end of the previous stream.
+TEST_F(CameraLinkTest, PreviousLinkIsClosedAfterTheNextLoad) {
+    launchAndPlay(threeCameras());
+    delegate->selectCamera(1);
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/front",
+                                                "open 2 rtsp://camera.example/yard", "destroy 1"));
+    EXPECT_GT(callsBefore("destroy 1"),
+              mpv.position("mpv_command(core 1, loadfile, rtsp://127.0.0.1:4000/2, replace)"));
+}
+
+TEST_F(CameraLinkTest, LinkIsClosedBeforeThePlayerIsDestroyed) {
+    launchAndPlay(threeCameras());
+    delegate->stopPlayerEngine();
+    EXPECT_THAT(cameraLinks.events,
+                ElementsAre("open 1 rtsp://camera.example/front", "close 1", "destroy 1"));
+    EXPECT_LE(callsBefore("close 1"), mpv.position("mpv_terminate_destroy(core 1"));
+}
+
+TEST_F(CameraLinkTest, QuittingWaitsForTheEndOfTheSession) {
+    launchAndPlay(threeCameras());
+    delegate->applicationWillTerminate();
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/front", "close 1",
+                                                "wait 1", "destroy 1"));
+}
+
+TEST_F(CameraLinkTest, SleepWaitsForTheEndOfTheSession) {
+    launchAndPlay(threeCameras());
+    delegate->systemWillSleep();
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/front", "close 1",
+                                                "wait 1", "destroy 1"));
+}
+
+class RefusedAddressTest : public CameraLinkTest,
+                           public testing::WithParamInterface<const char *> {};
+
+TEST_P(RefusedAddressTest, NeverReachesTheEngine) {
+    launchAndPlay({{u"Front"_s, QString::fromUtf8(GetParam())},
+                   {u"Yard"_s, u"rtsp://camera.example/yard"_s}});
+    queue.advance(3600);
+    EXPECT_THAT(cameraLinks.events, ElementsAre());
+    EXPECT_EQ(mpv.position("mpv_command(core 1, loadfile"), -1);
+    EXPECT_EQ(playerGeneration(), 1) << "Another attempt cannot succeed.";
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().last().informativeText, u"Could not open Front."_s);
+
+    delegate->selectCamera(1);
+    queue.runPending();
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/yard"));
+    EXPECT_EQ(access().playbackState(), PlaybackSupervisorState::starting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, RefusedAddressTest,
+                         testing::Values("file:///etc/passwd", "edl://!no_clip",
+                                         "av://lavfi:testsrc", "http://camera.example/live",
+                                         "rtsp://", "rtsp://camera:0/live"));
+
+} // namespace
+} // namespace lumvik::test
