@@ -66,7 +66,7 @@ void play(LinkDialogue &dialogue) {
     QByteArray number = sendRequest(dialogue, request("DESCRIBE", 1));
     const Output described = dialogue.takeFromCamera(
         response(200, number, "Content-Base: rtsp://camera/live/\r\n", sdp));
-    const auto translated = parseSessionDescription(messageIn(described.toEngine).body);
+    const auto translated = parseSessionDescription(messageIn(described.bytesToEngine()).body);
     ASSERT_TRUE(translated);
     ASSERT_EQ(translated->media.size(), 2U);
     number = sendRequest(dialogue, request("SETUP", 2, translated->media[0].control,
@@ -101,19 +101,19 @@ TEST(LinkDialogueTest, CameraGetsItsOwnAddressAndTheEngineNothingOfIt) {
         response(200, sent.value("CSeq"),
                  "Content-Base: rtsp://Camera:8554/live/?key=secret\r\n"
                  "Content-Location: rtsp://Camera:8554/live?key=secret\r\n"));
-    const RtspMessage received = messageIn(answered.toEngine);
+    const RtspMessage received = messageIn(answered.bytesToEngine());
     EXPECT_EQ(received.value("CSeq"), "7");
     EXPECT_EQ(received.value("Content-Location"), base);
     EXPECT_TRUE(received.value("Content-Base").startsWith(base + '-'));
-    EXPECT_FALSE(answered.toEngine.contains("secret"));
-    EXPECT_FALSE(answered.toEngine.contains("Camera"));
+    EXPECT_FALSE(answered.bytesToEngine().contains("secret"));
+    EXPECT_FALSE(answered.bytesToEngine().contains("Camera"));
 }
 
 TEST(LinkDialogueTest, ChallengeIsAnsweredWithoutTheEngine) {
     LinkDialogue dialogue = dialogueWith("rtsp://user:secret@camera/live");
     const QByteArray number = sendRequest(dialogue, request("DESCRIBE", 3));
     const Output challenged = dialogue.takeFromCamera(response(401, number, digestChallenge));
-    EXPECT_EQ(challenged.toEngine, "");
+    EXPECT_EQ(challenged.bytesToEngine(), "");
     const RtspMessage repeated = messageIn(challenged.toCamera);
     EXPECT_EQ(repeated.method(), "DESCRIBE");
     EXPECT_NE(repeated.value("CSeq"), number);
@@ -121,7 +121,7 @@ TEST(LinkDialogueTest, ChallengeIsAnsweredWithoutTheEngine) {
     EXPECT_TRUE(repeated.value("Authorization").contains("nc=00000001"));
 
     const Output accepted = dialogue.takeFromCamera(response(200, repeated.value("CSeq")));
-    EXPECT_EQ(messageIn(accepted.toEngine).value("CSeq"), "3");
+    EXPECT_EQ(messageIn(accepted.bytesToEngine()).value("CSeq"), "3");
     const Output next = dialogue.takeFromEngine(request("SETUP", 4, base + "/track1"));
     const QByteArray login = messageIn(next.toCamera).value("Authorization");
     EXPECT_TRUE(login.contains("uri=\"rtsp://camera/live/track1\"")) << login.toStdString();
@@ -137,8 +137,8 @@ TEST(LinkDialogueTest, WrongPasswordIsSentOnce) {
         401, number, "WWW-Authenticate: Digest realm=\"r\", nonce=\"two\", qop=\"auth\"\r\n"));
     EXPECT_EQ(refused.toCamera, "");
     EXPECT_TRUE(contains(refused, Kind::LoginRefused));
-    EXPECT_EQ(messageIn(refused.toEngine).status(), 401);
-    EXPECT_FALSE(messageIn(refused.toEngine).has("WWW-Authenticate"));
+    EXPECT_EQ(messageIn(refused.bytesToEngine()).status(), 401);
+    EXPECT_FALSE(messageIn(refused.bytesToEngine()).has("WWW-Authenticate"));
 }
 
 TEST(LinkDialogueTest, StaleNonceIsReplacedAtMostTwice) {
@@ -166,7 +166,7 @@ TEST(LinkDialogueTest, NonceThatExpiredInTheMiddleOfTheStreamIsReplaced) {
     const Output repeated = dialogue.takeFromCamera(response(
         401, number, "WWW-Authenticate: Digest realm=\"r\", nonce=\"two\", qop=\"auth\"\r\n"));
     EXPECT_TRUE(messageIn(repeated.toCamera).value("Authorization").contains("nonce=\"two\""));
-    EXPECT_EQ(repeated.toEngine, "");
+    EXPECT_EQ(repeated.bytesToEngine(), "");
 }
 
 TEST(LinkDialogueTest, CameraWithoutCredentialsIsNotLoggedInTo) {
@@ -174,8 +174,8 @@ TEST(LinkDialogueTest, CameraWithoutCredentialsIsNotLoggedInTo) {
     const QByteArray number = sendRequest(dialogue, request("DESCRIBE", 1));
     const Output refused = dialogue.takeFromCamera(response(401, number, digestChallenge));
     EXPECT_EQ(refused.toCamera, "");
-    EXPECT_EQ(messageIn(refused.toEngine).status(), 401);
-    EXPECT_FALSE(messageIn(refused.toEngine).has("WWW-Authenticate"));
+    EXPECT_EQ(messageIn(refused.bytesToEngine()).status(), 401);
+    EXPECT_FALSE(messageIn(refused.bytesToEngine()).has("WWW-Authenticate"));
     EXPECT_TRUE(contains(refused, Kind::LoginRefused));
 }
 
@@ -185,13 +185,13 @@ TEST(LinkDialogueTest, RedirectWithinTheHostIsFollowed) {
     const Output redirected =
         dialogue.takeFromCamera(response(302, number, "Location: rtsp://CAMERA:8554/other\r\n"));
     EXPECT_EQ(redirected.reconnectToPort, 8554);
-    EXPECT_EQ(redirected.toEngine, "");
+    EXPECT_EQ(redirected.bytesToEngine(), "");
     EXPECT_EQ(redirected.toCamera, "");
     const RtspMessage repeated = messageIn(dialogue.cameraReconnected().toCamera);
     EXPECT_EQ(repeated.startLine, "DESCRIBE rtsp://CAMERA:8554/other RTSP/1.0");
     EXPECT_FALSE(repeated.has("Authorization"));
     const Output answered = dialogue.takeFromCamera(response(200, repeated.value("CSeq")));
-    EXPECT_EQ(messageIn(answered.toEngine).value("CSeq"), "1");
+    EXPECT_EQ(messageIn(answered.bytesToEngine()).value("CSeq"), "1");
     EXPECT_EQ(dialogue.cameraReconnected().toCamera, "");
 }
 
@@ -206,8 +206,8 @@ TEST(LinkDialogueTest, RedirectElsewhereIsAFailure) {
             response(302, number, QByteArray("Location: ") + location + "\r\n"));
         EXPECT_FALSE(refused.reconnectToPort);
         EXPECT_TRUE(contains(refused, Kind::RedirectRefused));
-        EXPECT_EQ(messageIn(refused.toEngine).status(), 403);
-        EXPECT_FALSE(messageIn(refused.toEngine).has("Location"));
+        EXPECT_EQ(messageIn(refused.bytesToEngine()).status(), 403);
+        EXPECT_FALSE(messageIn(refused.bytesToEngine()).has("Location"));
     }
 }
 
@@ -249,7 +249,7 @@ TEST(LinkDialogueTest, AddressesOfTracksAreHiddenAndTranslatedBack) {
     const Output described =
         dialogue.takeFromCamera(response(200, number, "Content-Type: application/sdp\r\n", sdp));
     EXPECT_TRUE(contains(described, Kind::Described));
-    const RtspMessage message = messageIn(described.toEngine);
+    const RtspMessage message = messageIn(described.bytesToEngine());
     EXPECT_FALSE(message.body.contains("10.0.0.7"));
     EXPECT_FALSE(message.body.contains("secret"));
     EXPECT_EQ(message.value("Content-Length").toInt(), message.body.size());
@@ -265,7 +265,7 @@ TEST(LinkDialogueTest, AddressesOfTracksAreHiddenAndTranslatedBack) {
         response(200, number,
                  "RTP-Info: url=rtsp://10.0.0.7/secret/track1;seq=5;rtptime=9, "
                  "url=rtsp://camera/live/track2;seq=6\r\n"));
-    EXPECT_EQ(messageIn(playing.toEngine).value("RTP-Info"),
+    EXPECT_EQ(messageIn(playing.bytesToEngine()).value("RTP-Info"),
               "url=" + description->media.at(0).control + ";seq=5;rtptime=9,url=" + base +
                   "/track2;seq=6");
 }
@@ -278,14 +278,15 @@ TEST(LinkDialogueTest, PicturesOfTheVideoTrackGetDelimiters) {
         const Output output = dialogue.takeFromCamera(sent);
         EXPECT_EQ(contains(output, Kind::FirstPacket), picture == 0);
         if (picture < 8)
-            EXPECT_EQ(output.toEngine, sent) << picture;
+            EXPECT_EQ(output.bytesToEngine(), sent) << picture;
         else
-            EXPECT_TRUE(output.toEngine.endsWith(QByteArray::fromHex("0000000109f0"))) << picture;
+            EXPECT_TRUE(output.bytesToEngine().endsWith(QByteArray::fromHex("0000000109f0")))
+                << picture;
     }
     const QByteArray statistics = InterleavedPacket{3, "\x80\xc8 report"}.encoded();
-    EXPECT_EQ(dialogue.takeFromCamera(statistics).toEngine, statistics);
+    EXPECT_EQ(dialogue.takeFromCamera(statistics).bytesToEngine(), statistics);
     const QByteArray sound = InterleavedPacket{0, rtpPacket({true, 1, 1, 0}, "sound")}.encoded();
-    EXPECT_EQ(dialogue.takeFromCamera(sound).toEngine, sound);
+    EXPECT_EQ(dialogue.takeFromCamera(sound).bytesToEngine(), sound);
 }
 
 TEST(LinkDialogueTest, BytesThatAreNotRtspArePassedOnUnchanged) {
@@ -295,11 +296,11 @@ TEST(LinkDialogueTest, BytesThatAreNotRtspArePassedOnUnchanged) {
         (void)dialogue.takeFromCamera(videoPackets(picture));
     const QByteArray garbage = "\x01garbage" + videoPackets(20) + videoPackets(21);
     const Output output = dialogue.takeFromCamera(garbage);
-    EXPECT_EQ(output.toEngine, garbage);
+    EXPECT_EQ(output.bytesToEngine(), garbage);
     EXPECT_TRUE(contains(output, Kind::NotRtsp));
     EXPECT_FALSE(output.mustClose);
     const Output later = dialogue.takeFromCamera(videoPackets(22));
-    EXPECT_EQ(later.toEngine, videoPackets(22));
+    EXPECT_EQ(later.bytesToEngine(), videoPackets(22));
     EXPECT_FALSE(contains(later, Kind::NotRtsp)) << "The fact must be reported once.";
 }
 
@@ -308,7 +309,7 @@ TEST(LinkDialogueTest, ResponsesWithAWrongSequenceNumberBelongToTheOldestRequest
         LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
         (void)sendRequest(dialogue, request("OPTIONS", 5));
         const Output output = dialogue.takeFromCamera(response(200, number));
-        EXPECT_EQ(messageIn(output.toEngine).value("CSeq"), "5") << number;
+        EXPECT_EQ(messageIn(output.bytesToEngine()).value("CSeq"), "5") << number;
     }
 }
 
@@ -316,8 +317,8 @@ TEST(LinkDialogueTest, RequestsOfTheCameraAndTheirResponsesArePassedOn) {
     LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
     const Output asked =
         dialogue.takeFromCamera("OPTIONS rtsp://camera/live RTSP/1.0\r\nCSeq: 31\r\n\r\n");
-    EXPECT_EQ(messageIn(asked.toEngine).uri(), base);
-    EXPECT_EQ(messageIn(asked.toEngine).value("CSeq"), "31");
+    EXPECT_EQ(messageIn(asked.bytesToEngine()).uri(), base);
+    EXPECT_EQ(messageIn(asked.bytesToEngine()).value("CSeq"), "31");
     const QByteArray reply = response(501, "31");
     EXPECT_EQ(dialogue.takeFromEngine(reply).toCamera, reply);
 }
@@ -325,8 +326,9 @@ TEST(LinkDialogueTest, RequestsOfTheCameraAndTheirResponsesArePassedOn) {
 TEST(LinkDialogueTest, InterimResponsesAreNotPassedOn) {
     LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
     const QByteArray number = sendRequest(dialogue, request("PLAY", 5));
-    EXPECT_EQ(dialogue.takeFromCamera(response(100, number)).toEngine, "");
-    EXPECT_EQ(messageIn(dialogue.takeFromCamera(response(200, number)).toEngine).status(), 200);
+    EXPECT_EQ(dialogue.takeFromCamera(response(100, number)).bytesToEngine(), "");
+    EXPECT_EQ(messageIn(dialogue.takeFromCamera(response(200, number)).bytesToEngine()).status(),
+              200);
 }
 
 TEST(LinkDialogueTest, ReasonsCannotForgeLogLines) {
@@ -334,7 +336,7 @@ TEST(LinkDialogueTest, ReasonsCannotForgeLogLines) {
     const QByteArray number = sendRequest(dialogue, request("DESCRIBE", 1));
     const Output output =
         dialogue.takeFromCamera("RTSP/1.0 404 a\x1b[2Jb\rc\x07\r\nCSeq: " + number + "\r\n\r\n");
-    EXPECT_EQ(messageIn(output.toEngine).startLine, "RTSP/1.0 404 a?[2Jb?c?");
+    EXPECT_EQ(messageIn(output.bytesToEngine()).startLine, "RTSP/1.0 404 a?[2Jb?c?");
 }
 
 TEST(LinkDialogueTest, MessagesAndPicturesBeyondTheBoundsCloseTheLink) {
@@ -350,20 +352,49 @@ TEST(LinkDialogueTest, MessagesAndPicturesBeyondTheBoundsCloseTheLink) {
     output = manyMedia.takeFromCamera(
         response(200, number, {}, QByteArray("m=video 0 RTP/AVP 96\r\n").repeated(500)));
     EXPECT_TRUE(output.mustClose);
-    EXPECT_EQ(output.toEngine, "");
+    EXPECT_EQ(output.bytesToEngine(), "");
+}
 
-    LinkDialogue endlessPicture = dialogueWith("rtsp://camera/live");
-    play(endlessPicture);
-    const QByteArray fragment =
-        InterleavedPacket{2, rtpPacket({false, 1}, QByteArray(60'000, '\x1c'))}.encoded();
-    qsizetype passed = 0;
-    do {
-        output = endlessPicture.takeFromCamera(fragment);
-        passed += output.toEngine.size();
-    } while (!output.mustClose && passed < 100'000'000);
-    EXPECT_TRUE(output.mustClose);
-    EXPECT_GT(passed, 10'000'000);
-    EXPECT_LE(passed, LinkDialogue::largestPicture);
+TEST(LinkDialogueTest, EndlessUnitsCloseTheLink) {
+    const struct {
+        const char *description;
+        const char *begin;
+        bool timeStampsChange;
+    } cases[] = {{"a fragmented unit", "7c05", false},
+                 {"a fragmented unit in many pictures", "7c05", true},
+                 {"messages without a picture", "0605", true}};
+    for (const auto &[description, begin, timeStampsChange] : cases) {
+        SCOPED_TRACE(description);
+        LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
+        play(dialogue);
+        Output output;
+        qsizetype passed = 0;
+        for (std::uint32_t i = 1; !output.mustClose && passed < 100'000'000; ++i) {
+            const QByteArray fragment = QByteArray::fromHex(begin) + QByteArray(60'000, 'x');
+            output = dialogue.takeFromCamera(
+                InterleavedPacket{2, rtpPacket({false, timeStampsChange ? i : 1}, fragment)}
+                    .encoded());
+            passed += output.bytesToEngine().size();
+        }
+        EXPECT_TRUE(output.mustClose);
+        EXPECT_TRUE(contains(output, Kind::TooLarge));
+        EXPECT_GT(passed, 10'000'000);
+        EXPECT_LT(passed, LinkDialogue::largestPicture + 100'000);
+    }
+}
+
+TEST(LinkDialogueTest, LongStreamsAreNotMistakenForEndlessUnits) {
+    LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
+    play(dialogue);
+    const QByteArray begin = QByteArray::fromHex("7c85") + QByteArray(30'000, 'x');
+    const QByteArray end = QByteArray::fromHex("7c45") + QByteArray(30'000, 'x');
+    for (std::uint32_t picture = 0; picture < 1000; ++picture) {
+        for (const auto &[marker, content] : {std::pair(false, begin), std::pair(true, end)}) {
+            const Output output = dialogue.takeFromCamera(
+                InterleavedPacket{2, rtpPacket({marker, picture * 3600}, content)}.encoded());
+            ASSERT_FALSE(output.mustClose) << picture;
+        }
+    }
 }
 
 TEST(LinkDialogueTest, SessionIsEndedOnceAndConfirmed) {
@@ -375,7 +406,7 @@ TEST(LinkDialogueTest, SessionIsEndedOnceAndConfirmed) {
     EXPECT_EQ(teardown.value("Session"), "12345");
     EXPECT_TRUE(dialogue.awaitsEnd());
     EXPECT_EQ(dialogue.takeTeardown(), "");
-    EXPECT_EQ(dialogue.takeFromCamera(response(200, teardown.value("CSeq"))).toEngine, "");
+    EXPECT_EQ(dialogue.takeFromCamera(response(200, teardown.value("CSeq"))).bytesToEngine(), "");
     EXPECT_FALSE(dialogue.awaitsEnd());
 }
 
@@ -396,7 +427,7 @@ TEST(LinkDialogueTest, WholeDialogueIsTheSameAtEverySplit) {
                 toEngine += dialogue
                                 .takeFromCamera(QByteArrayView(bytes).sliced(
                                     i, std::min(pieceSize, bytes.size() - i)))
-                                .toEngine;
+                                .bytesToEngine();
         };
         QByteArray number = sendRequest(dialogue, request("DESCRIBE", 1));
         fromCamera(response(200, number, "Content-Base: rtsp://camera/live/\r\n", sdp));
