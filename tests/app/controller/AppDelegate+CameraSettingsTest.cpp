@@ -177,6 +177,51 @@ TEST_F(CameraSettingsTest, ListThatCannotBeStoredChangesNothing) {
     EXPECT_EQ(access().selectionGeneration(), 0);
 }
 
+TEST_F(CameraSettingsTest, ListThatWasChangedElsewhereIsReplacedOnRequestOnly) {
+    launchAndPlay(threeCameras());
+    const CameraList others{threeCameras().at(2)};
+    home.saveCameras(others);
+    const CameraList own{threeCameras().at(1)};
+    const auto refused = delegate->applySavedCameras(own);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), StoreError(CameraConfigurationError::changedElsewhere));
+    EXPECT_EQ(camerasInUse(), threeCameras());
+    EXPECT_EQ(*home.store().load(), others);
+    ASSERT_TRUE(delegate->applySavedCameras(own, ChangedList::replace));
+    EXPECT_EQ(camerasInUse(), own);
+    EXPECT_EQ(*home.store().load(), own);
+}
+
+TEST_F(CameraSettingsTest, ReloadShowsAndPlaysTheListThatWasStoredElsewhere) {
+    launchAndPlay(threeCameras());
+    open();
+    const CameraList others{{u"New"_s, u"rtsp://u:n3wsecret@new.example/"_s}, threeCameras().at(0)};
+    home.saveCameras(others);
+    mpv.forgetCalls();
+    alerts.setAnswer(0); // Reload
+    access().settingsController()->save();
+    ASSERT_EQ(alerts.shown().size(), 1);
+    ASSERT_NE(access().settingsController(), nullptr) << "the window stays open";
+    EXPECT_EQ(access().settingsController()->draftCameras(), others);
+    EXPECT_EQ(camerasInUse(), others);
+    EXPECT_EQ(cameraPicker()->indexOfSelectedItem(), 1) << "the camera that was shown";
+    EXPECT_EQ(storedSelection(), 1);
+    EXPECT_EQ(loads(threeCameras().at(0).url), 1U);
+    EXPECT_EQ(*home.store().load(), others);
+    LumvikLog::playback().error(u"the engine says n3wsecret"_s);
+    EXPECT_FALSE(errors().join(u'\n').contains(u"n3wsecret"_s));
+}
+
+TEST_F(CameraSettingsTest, ReloadWithoutAListChangesNothing) {
+    launchAndPlay(threeCameras());
+    ASSERT_TRUE(QFile::remove(home.camerasFile()));
+    const auto reloaded = delegate->reloadCameras();
+    ASSERT_FALSE(reloaded);
+    EXPECT_EQ(reloaded.error(), StoreError(CameraConfigurationError::noCameras));
+    EXPECT_EQ(camerasInUse(), threeCameras());
+    EXPECT_EQ(access().selectionGeneration(), 0);
+}
+
 TEST_F(CameraSettingsTest, AddressesOfASavedListStayOutOfTheLog) {
     launchAndPlay(threeCameras());
     ASSERT_TRUE(delegate->applySavedCameras({{u"New"_s, u"rtsp://u:n3wsecret@new.example/"_s}}));
