@@ -141,6 +141,30 @@ TEST(LinkDialogueTest, WrongPasswordIsSentOnce) {
     EXPECT_FALSE(messageIn(refused.bytesToEngine()).has("WWW-Authenticate"));
 }
 
+// Only a login that was sent can have been refused.
+TEST(LinkDialogueTest, FactsSayWhetherALoginWasSent) {
+    LinkDialogue dialogue = dialogueWith("rtsp://user:wrong@camera/live");
+    QByteArray number = sendRequest(dialogue, request("DESCRIBE", 3));
+    const Output asked = dialogue.takeFromCamera(response(401, number, digestChallenge));
+    ASSERT_EQ(asked.facts.size(), 1U);
+    EXPECT_EQ(asked.facts[0].kind, Kind::Answered);
+    EXPECT_FALSE(asked.facts[0].hadLogin);
+
+    number = messageIn(asked.toCamera).value("CSeq");
+    const Output refused = dialogue.takeFromCamera(response(401, number, digestChallenge));
+    ASSERT_EQ(refused.facts.size(), 2U);
+    EXPECT_TRUE(refused.facts[0].hadLogin);
+    EXPECT_EQ(refused.facts[1].kind, Kind::LoginRefused);
+    EXPECT_TRUE(refused.facts[1].hadLogin);
+
+    LinkDialogue withoutLogin = dialogueWith("rtsp://camera/live");
+    number = sendRequest(withoutLogin, request("DESCRIBE", 3));
+    const Output wanted = withoutLogin.takeFromCamera(response(401, number, digestChallenge));
+    ASSERT_EQ(wanted.facts.size(), 2U);
+    EXPECT_EQ(wanted.facts[1].kind, Kind::LoginRefused);
+    EXPECT_FALSE(wanted.facts[1].hadLogin);
+}
+
 TEST(LinkDialogueTest, StaleNonceIsReplacedAtMostTwice) {
     LinkDialogue dialogue = dialogueWith("rtsp://user:secret@camera/live");
     QByteArray number = sendRequest(dialogue, request("DESCRIBE", 3));
