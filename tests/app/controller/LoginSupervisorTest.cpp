@@ -359,6 +359,33 @@ TEST_F(LoginSupervisorTest, LoginWithoutAnAnswerCounts) {
     EXPECT_EQ(connections, 2);
 }
 
+// Nobody knows whether the password is wrong.
+TEST_F(LoginSupervisorTest, LoginWithoutAnAnswerIsNotCalledRefused) {
+    isSilentAfterAsking = true;
+    launchAndPlay(camerasWith(u"wrong"_s));
+    queue.runPending();
+    delegate->selectCamera(1);
+    delegate->selectCamera(0);
+    watch(15);
+    EXPECT_TRUE(message().contains(u"so that the camera does not lock this account."_s))
+        << message().toStdString();
+    EXPECT_FALSE(message().contains(u"refuses"_s)) << message().toStdString();
+}
+
+// Otherwise each choice would look like an edit, and an edit may be tried at once.
+TEST_F(LoginSupervisorTest, CamerasWithTheSameAccountShareItsRefusals) {
+    launchAndPlay({{u"Front door"_s, u"rtsp://viewer:wrong@camera.example/front"_s},
+                   {u"Back door"_s, u"rtsp://viewer:mistyped@camera.example/back"_s}});
+    for (int choice = 0; choice < 10; ++choice) {
+        watch(minute);
+        delegate->selectCamera(choice % 2 == 0 ? 1 : 0);
+    }
+    watch(minute);
+    EXPECT_EQ(refusals.size(), 3U);
+    watch(60 * minute);
+    EXPECT_FALSE(isLocked);
+}
+
 TEST_F(LoginSupervisorTest, FactsOfAnEarlierLinkCount) {
     launchAndPlay(camerasWith(u"wrong"_s));
     // The camera's answer waits in the queue while another camera is chosen.
