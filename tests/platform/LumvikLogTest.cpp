@@ -82,5 +82,19 @@ TEST_F(LumvikLogTest, NoLineOfAnyThreadIsLost) {
     EXPECT_EQ(records.size(), 800U);
 }
 
+TEST_F(LumvikLogTest, LastLinesAreKeptWithoutAddresses) {
+    for (int line = 0; line < LumvikLog::keptLines + 50; ++line)
+        LumvikLog::network().info(QStringLiteral("line %1").arg(line));
+    LumvikLog::network().info(QStringLiteral("hidden-place-7"));
+    QStringList lines = LumvikLog::recentLines();
+    ASSERT_EQ(lines.size(), LumvikLog::keptLines);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral("info network: line 51")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("hidden-place-7")));
+    LumvikLog::protectAddresses({QStringLiteral("rtsp://anna:hidden-place-7@camera.example/live")});
+    lines = LumvikLog::recentLines();
+    EXPECT_FALSE(lines.last().contains(QStringLiteral("hidden-place-7")))
+        << "the address was added later";
+}
+
 } // namespace
 } // namespace lumvik
