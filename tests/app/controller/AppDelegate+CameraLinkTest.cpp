@@ -109,6 +109,32 @@ TEST_F(CameraLinkTest, FactsAboutAnEarlierLoadAreIgnored) {
     EXPECT_TRUE(videoHost()->expectsPicture());
 }
 
+TEST_F(CameraLinkTest, CameraThatRefusesTcpIsLoadedOverUdp) {
+    launchAndPlay(threeCameras());
+    const auto toUdp = [this] {
+        return mpv.position("mpv_set_property_string(core 1, rtsp-transport, udp)");
+    };
+    EXPECT_EQ(toUdp(), -1);
+    cameraLinks.report({.kind = LinkFact::Kind::Answered, .method = "SETUP", .status = 461});
+    queue.advance(2);
+    EXPECT_GE(toUdp(), 0);
+    EXPECT_GT(mpv.position("mpv_command(core 1, loadfile, "
+                           "rtsp://viewer:s3cret%40word@camera.example/front, replace)"),
+              toUdp());
+
+    // Facts about the refused attempt that arrive late.
+    cameraLinks.report({LinkFact::Kind::PictureIsLate});
+    videoHost()->expectPicture();
+    queue.runPending();
+    EXPECT_TRUE(videoHost()->expectsPicture());
+
+    delegate->selectCamera(1);
+    queue.runPending();
+    EXPECT_THAT(cameraLinks.events, ElementsAre("open 1 rtsp://camera.example/front", "destroy 1",
+                                                "open 2 rtsp://camera.example/yard"));
+    EXPECT_GT(mpv.position("mpv_set_property_string(core 1, rtsp-transport, tcp)"), toUdp());
+}
+
 class RefusedAddressTest : public CameraLinkTest,
                            public testing::WithParamInterface<const char *> {};
 
