@@ -211,12 +211,36 @@ TEST(LinkDialogueTest, RedirectWithinTheHostIsFollowed) {
     EXPECT_EQ(redirected.reconnectToPort, 8554);
     EXPECT_EQ(redirected.bytesToEngine(), "");
     EXPECT_EQ(redirected.toCamera, "");
-    const RtspMessage repeated = messageIn(dialogue.cameraReconnected().toCamera);
+    const RtspMessage repeated =
+        messageIn(dialogue.cameraConnected(QHostAddress::LocalHost).toCamera);
     EXPECT_EQ(repeated.startLine, "DESCRIBE rtsp://CAMERA:8554/other RTSP/1.0");
     EXPECT_FALSE(repeated.has("Authorization"));
     const Output answered = dialogue.takeFromCamera(response(200, repeated.value("CSeq")));
     EXPECT_EQ(messageIn(answered.bytesToEngine()).value("CSeq"), "1");
-    EXPECT_EQ(dialogue.cameraReconnected().toCamera, "");
+    EXPECT_EQ(dialogue.cameraConnected(QHostAddress::LocalHost).toCamera, "");
+}
+
+// Some cameras do not know their name.
+TEST(LinkDialogueTest, RedirectToTheNumericalAddressOfTheCameraIsFollowed) {
+    for (const char *address : {"10.0.0.7", "10.0.0.8"}) {
+        LinkDialogue dialogue = dialogueWith("rtsp://user:secret@camera/live");
+        (void)dialogue.cameraConnected(QHostAddress(QStringLiteral("10.0.0.7")));
+        const QByteArray number = sendRequest(dialogue, request("DESCRIBE", 1));
+        const Output redirected = dialogue.takeFromCamera(
+            response(302, number, QByteArray("Location: rtsp://") + address + "/live\r\n"));
+        EXPECT_EQ(redirected.reconnectToPort.has_value(), QByteArray(address) == "10.0.0.7");
+    }
+}
+
+TEST(LinkDialogueTest, EngineIsNotToldBetweenWhichHostsTheStreamGoes) {
+    LinkDialogue dialogue = dialogueWith("rtsp://camera/live");
+    const QByteArray number = sendRequest(dialogue, request("SETUP", 1));
+    const Output answered =
+        dialogue.takeFromCamera(response(200, number,
+                                         "Transport: RTP/AVP/TCP;unicast;destination=10.0.0.9; "
+                                         "Source=10.0.0.7;interleaved=0-1\r\n"));
+    EXPECT_EQ(messageIn(answered.bytesToEngine()).value("Transport"),
+              "RTP/AVP/TCP;unicast;interleaved=0-1");
 }
 
 TEST(LinkDialogueTest, RedirectElsewhereIsAFailure) {
@@ -243,7 +267,8 @@ TEST(LinkDialogueTest, ThreeRedirectsAreFollowed) {
            dialogue.takeFromCamera(response(302, number, "Location: rtsp://camera/live\r\n"))
                .reconnectToPort) {
         ++followed;
-        number = messageIn(dialogue.cameraReconnected().toCamera).value("CSeq");
+        number =
+            messageIn(dialogue.cameraConnected(QHostAddress::LocalHost).toCamera).value("CSeq");
     }
     EXPECT_EQ(followed, 3);
 }
@@ -257,7 +282,8 @@ TEST(LinkDialogueTest, AfterARedirectOnlyTheSameRealmGetsTheLogin) {
                      .value("CSeq");
         (void)dialogue.takeFromCamera(
             response(302, number, "Location: rtsp://camera:8554/live\r\n"));
-        number = messageIn(dialogue.cameraReconnected().toCamera).value("CSeq");
+        number =
+            messageIn(dialogue.cameraConnected(QHostAddress::LocalHost).toCamera).value("CSeq");
         const Output challenged = dialogue.takeFromCamera(response(
             401, number,
             QByteArray("WWW-Authenticate: Digest realm=\"") + realm + "\", nonce=\"n\"\r\n"));
