@@ -2,6 +2,7 @@
 
 #include "configuration/CameraAddress.h"
 #include "configuration/CameraListBounds.h"
+#include "engine/link/CameraEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,36 @@ TEST(PastedAddresses, EndsWhenTheListWouldBeFull) {
     const QString line = u"camera\n"_s;
     EXPECT_EQ(pastedAddresses(line.repeated(mostCameras + 5)).size(),
               static_cast<std::size_t>(mostCameras));
+}
+
+TEST(AddressWithLogin, EncodesBoth) {
+    const QString address = u"rtsp://camera.example/a@b"_s;
+    EXPECT_EQ(addressWithLogin(address, u"anna"_s, u"x"_s), u"rtsp://anna:x@camera.example/a@b"_s);
+    EXPECT_EQ(addressWithLogin(address, u"an:na"_s, u"p@/ö%41"_s),
+              u"rtsp://an%3Ana:p%40%2F%C3%B6%2541@camera.example/a@b"_s);
+    EXPECT_EQ(addressWithLogin(address, u"anna"_s, u""_s), u"rtsp://anna:@camera.example/a@b"_s);
+    EXPECT_EQ(addressWithLogin(address, u""_s, u"x"_s), address);
+    EXPECT_EQ(addressWithLogin(u"camera"_s, u"anna"_s, u"x"_s), u"camera"_s);
+}
+
+TEST(AddressWithLogin, IsUnderstoodByTheLinkToTheCamera) {
+    const auto endpoint =
+        cameraEndpoint(addressWithLogin(u"rtsp://[2001:db8::7]:554/x"_s, u"a:n@a"_s, u"p#ö%41:"_s));
+    ASSERT_TRUE(endpoint && endpoint->credentials);
+    EXPECT_EQ(endpoint->credentials->user, "a:n@a");
+    EXPECT_EQ(QString::fromUtf8(endpoint->credentials->password), u"p#ö%41:"_s);
+    EXPECT_EQ(endpoint->host, u"2001:db8::7"_s);
+}
+
+TEST(PastedAddress, IsUnderstoodByTheLinkToTheCamera) {
+    const auto endpoint =
+        cameraEndpoint(*pastedAddress(u"user:5%p/@#s s@192.168.001.020:00554/a%"_s));
+    ASSERT_TRUE(endpoint && endpoint->credentials);
+    EXPECT_EQ(endpoint->credentials->password, "5%p/@#s s");
+    EXPECT_EQ(endpoint->host, u"192.168.1.20"_s);
+    const auto scoped = cameraEndpoint(*pastedAddress(u"fe80::1%eth0"_s));
+    ASSERT_TRUE(scoped);
+    EXPECT_EQ(scoped->host, u"fe80::1%eth0"_s);
 }
 
 TEST(PasteProblemText, IsASentenceForEachProblem) {
