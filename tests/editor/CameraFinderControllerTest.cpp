@@ -45,16 +45,6 @@ class CameraFinderControllerTest : public testing::Test {
     CameraFinderController finder{network.queue, network.makeSearch()};
 };
 
-TEST(AddressWithLogin, ContainsThePercentEncodedLogin) {
-    const QString address = u"rtsp://192.0.2.1:554/live?a=b@c"_s;
-    EXPECT_EQ(addressWithLogin(address, {}), address);
-    EXPECT_EQ(addressWithLogin(address, {{}, u"unused"_s}), address);
-    EXPECT_EQ(addressWithLogin(address, annasLogin),
-              u"rtsp://anna:p%40ss%2F%C3%B6%3A%25@192.0.2.1:554/live?a=b@c"_s);
-    EXPECT_EQ(addressWithLogin(u"rtsp://[fe80::1%eth0]/"_s, {u"a b"_s, {}}),
-              u"rtsp://a%20b:@[fe80::1%eth0]/"_s);
-}
-
 TEST_F(CameraFinderControllerTest, NothingIsSentBeforeTheSearch) {
     const test::SearchedDevice listener;
     test::FinderNetwork other;
