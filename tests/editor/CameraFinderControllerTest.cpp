@@ -42,7 +42,17 @@ class CameraFinderControllerTest : public testing::Test {
     }
 
     test::FinderNetwork network;
-    CameraFinderController finder{network.queue, network.makeSearch()};
+    QStringList logins; ///< What the controller has told about logins.
+    bool mayLock = false;
+    CameraFinderController finder{
+        network.queue,
+        network.makeSearch(),
+        {.mayLock = [this](const QString &) { return mayLock; },
+         .isSent = [this](const QString &url) { logins.append(u"sent "_s + url); },
+         .wasAnswered =
+             [this](bool isAccepted) {
+                 logins.append(isAccepted ? u"accepted"_s : u"refused"_s);
+             }}};
 };
 
 TEST_F(CameraFinderControllerTest, NothingIsSentBeforeTheSearch) {
@@ -138,6 +148,34 @@ TEST_F(CameraFinderControllerTest, RefusedLoginIsNotRepeatedByItself) {
     EXPECT_EQ(network.device.questions().size(), questions);
     for (const QString &secret : {annasLogin.user, annasLogin.password})
         EXPECT_FALSE(finder.streamText().contains(secret));
+}
+
+TEST_F(CameraFinderControllerTest, LoginsAreTold) {
+    findAndChoose(u"Yard"_s);
+    ask();
+    const QString anna = u"rtsp://anna:p%40ss%2F%C3%B6%3A%25@127.0.0.1/"_s;
+    EXPECT_EQ(logins, (QStringList{u"sent "_s + anna, u"accepted"_s}));
+    logins.clear();
+    ask({u"berta"_s, u"wrong"_s});
+    EXPECT_EQ(logins.constFirst(), u"sent rtsp://berta:wrong@127.0.0.1/"_s);
+    EXPECT_EQ(logins.constLast(), u"refused"_s);
+}
+
+TEST_F(CameraFinderControllerTest, UserIsWarnedBeforeTheCameraMayLockTheAccount) {
+    findAndChoose(u"Yard"_s);
+    mayLock = true;
+    finder.ask(annasLogin);
+    EXPECT_EQ(finder.streamState(), StreamState::none);
+    EXPECT_TRUE(finder.streamText().contains(u"choose Show Streams again"_s));
+    EXPECT_TRUE(network.device.questions().isEmpty());
+    finder.ask({u"berta"_s, u"p"_s});
+    EXPECT_EQ(finder.streamState(), StreamState::none) << "another account";
+    ask({u"berta"_s, u"edited"_s});
+    EXPECT_FALSE(finder.streamText().contains(u"choose Show Streams again"_s));
+    finder.ask({u"berta"_s, u"edited"_s});
+    EXPECT_EQ(finder.streamState(), StreamState::none) << "the next login";
+    ask({});
+    EXPECT_EQ(finder.cause(), OnvifCause::loginNeeded) << "Without a login, nothing can be locked.";
 }
 
 TEST_F(CameraFinderControllerTest, CauseOfAFailureIsSaid) {
